@@ -1,0 +1,31 @@
+// Small text services shared by the subsystems.
+#ifndef VORMELIO_TEXT_H
+#define VORMELIO_TEXT_H
+
+#include <stdint.h>
+
+// Trimmed copy of a counted field; destino holds at least tamanho + 1 bytes.
+char *CopiarSemBrancos(const void *origem, int32_t tamanho, char *destino);
+// Hexadecimal text to bytes; the number of whole bytes produced.
+int HexaParaBytes(const char *hexa, int caracteres, unsigned char *saida, int maximo);
+// Field splitter that keeps empty fields.
+char *SepararCampo(char *texto, const char *delimitadores, char **proximo);
+
+void AlocarCopiar(char **destino, const char *origem);
+char *ObterNomeArquivo(const char *caminho, char *saida, int tamanho);
+char *ObterDiretorioArquivo(const char *caminho, char *saida, int tamanho);
+int64_t FileTimeParaSegundos(uint32_t alta, uint32_t baixa);
+int64_t DataHoraNumerica(int64_t tempo);
+int VerificarDigitos(const char *documento, int digitos, int pesoInicial, int pesoMinimo,
+                     int pesoSeguinte, char *msg, int tamMsg);
+int VerificarDigitosCNPJ(const char *documento, char *msg, int tamMsg);
+int VerificarDigitosCPF(const char *documento, char *msg, int tamMsg);
+int TestarVersaoParametros(int maior, int menor, int revisao, char *versao);
+int ConverterCampoNumerico(const void *campo, int tamanho);
+
+// Writes a message into the caller's buffer as sprintf does, cut to fit
+// tamMsg bytes with its terminator; nothing when msg is null or tamMsg < 1.
+void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 3, 4)));
+
+#endif

@@ -1,0 +1,32 @@
+// The process-wide diagnostic log: levels, the per-process log file in the
+// log folder, and the memory log that keeps lines of levels 1 to 7 while the
+// level is 0.
+#ifndef VORMELIO_LOG_H
+#define VORMELIO_LOG_H
+
+#include <stdint.h>
+
+// Current level: a line reaches the file when its level is at or below it.
+extern volatile int16_t NivelLog;
+
+// Writes one line at level nivel, formatted as by printf behind the prefix.
+void GravarLog(int nivel, const char *formato, ...) __attribute__((format(printf, 2, 3)));
+
+// Opens the log file when the log does not count as opened; 0 or 1.
+int AbrirLog(void);
+
+// One line with a hexadecimal dump of a buffer.
+void GravarLogHexa(int nivel, const void *dados, int tamanho);
+void FormatarHexa(char *saida, int tamanho, const void *dados, int quantidade);
+
+// Writes the formatted text to the log and reports it to the system's event log.
+void LogEvento(const char *formato, ...) __attribute__((format(printf, 1, 2)));
+
+// Moves a log file into the archive folder; 0 when no folder is set.
+int ArquivarLog(int indice);
+
+// The writer every line passes through, under the log mutex.
+void EscreverLog(int nivel, const char *texto, int tamanho);
+void PedirReaberturaLog(void);
+
+#endif

@@ -1,0 +1,1 @@
+int vormelio_placeholder;
