@@ -1,0 +1,73 @@
+// Trimmed copies, hexadecimal decoding, field splitting and messages cut to
+// fit the caller's buffer.
+#include "common/text.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+char *CopiarSemBrancos(const void *origem, int32_t tamanho, char *destino) {
+    if (!destino) return destino;
+    destino[0] = '\0';
+    if (tamanho <= 0 || !origem) return destino;
+    const unsigned char *campo = (const unsigned char *)origem;
+    int32_t copiados = 0;
+    int32_t fim = 0;  // just after the last copied byte that is not a blank
+    for (int32_t i = 0; i < tamanho; i++) {
+        unsigned char c = campo[i];
+        if (copiados == 0 && (c == ' ' || c == '\0')) continue;
+        destino[copiados++] = (char)c;
+        if (c != ' ') fim = copiados;
+    }
+    destino[fim] = '\0';
+    return destino;
+}
+
+static int ValorHexa(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+int HexaParaBytes(const char *hexa, int caracteres, unsigned char *saida, int maximo) {
+    if (caracteres < 1 || !hexa || !saida) return 0;
+    int produzidos = 0;
+    for (int i = 0; i < caracteres && hexa[i] != '\0' && produzidos < maximo; i++) {
+        int valor = ValorHexa((unsigned char)hexa[i]);
+        if (valor < 0) break;
+        if (i % 2 == 0) {
+            saida[produzidos] = (unsigned char)(valor << 4);
+        } else {
+            saida[produzidos] = (unsigned char)(saida[produzidos] | valor);
+            produzidos++;
+        }
+    }
+    return produzidos;
+}
+
+char *SepararCampo(char *texto, const char *delimitadores, char **proximo) {
+    if (!proximo) return nullptr;
+    char *campo = texto ? texto : *proximo;
+    if (!campo) return nullptr;
+    char *delimitador = delimitadores ? strpbrk(campo, delimitadores) : nullptr;
+    if (delimitador) {
+        *delimitador = '\0';
+        *proximo = delimitador + 1;
+    } else {
+        *proximo = nullptr;
+    }
+    return campo;
+}
+
+void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...) {
+    if (!msg || tamMsg < 1) return;
+    if (!formato) {
+        msg[0] = '\0';
+        return;
+    }
+    va_list argumentos;
+    va_start(argumentos, formato);
+    vsnprintf(msg, (size_t)tamMsg, formato, argumentos);
+    va_end(argumentos);
+}
