@@ -3,7 +3,7 @@
 // index plus 7 from row 94 on).
 #include "common/errno_texts.h"
 
-const char *const TabelaMensagensErrno[] = {
+extern const char *const TabelaMensagensErrno[] = {
     "Erro 000: ",
     "Erro 001: Problema de permissão",
     "Erro 002: Não achou arquivo ou diretório",
@@ -255,7 +255,7 @@ const char *const TabelaMensagensErrno[] = {
     "Erro 255: ",
 };
 
-const int QuantidadeMensagensErrno =
+extern const int QuantidadeMensagensErrno =
     (int)(sizeof TabelaMensagensErrno / sizeof TabelaMensagensErrno[0]);
 
 static_assert(sizeof TabelaMensagensErrno / sizeof TabelaMensagensErrno[0] == 249,
