@@ -1,0 +1,17 @@
+// Windows-form paths turned into system paths.
+#include "platform/paths.h"
+
+#include <ctype.h>
+#include <string.h>
+
+int CaminhoSistema(const char *caminho, char *saida, size_t tamanho) {
+    if (!saida || tamanho == 0) return -1;
+    saida[0] = '\0';
+    if (!caminho) return -1;
+    if (isalpha((unsigned char)caminho[0]) && caminho[1] == ':') caminho += 2;
+    size_t n = strlen(caminho);
+    if (n >= tamanho) return -1;
+    for (size_t i = 0; i < n; i++) saida[i] = caminho[i] == '\\' ? '/' : caminho[i];
+    saida[n] = '\0';
+    return 0;
+}

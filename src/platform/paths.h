@@ -1,0 +1,17 @@
+// Paths: the library keeps Windows-form paths ('\' separators, optional
+// drive letter); the system wants them with '/' and no drive.
+#ifndef VORMELIO_PLATFORM_PATHS_H
+#define VORMELIO_PLATFORM_PATHS_H
+
+#include <stddef.h>
+
+// Room for a system path, terminator included.
+#define TAM_CAMINHO_SISTEMA 4096
+
+// Writes the system form of a Windows-form path into saida: every '\'
+// becomes '/', and a leading drive "X:" is dropped ("c:\temp" -> "/temp").
+// 0 on success; -1 when caminho is null or the result does not fit in
+// tamanho bytes (saida then holds an empty text when tamanho > 0).
+int CaminhoSistema(const char *caminho, char *saida, size_t tamanho);
+
+#endif
