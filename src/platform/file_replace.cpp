@@ -1,0 +1,66 @@
+// Rename-based replacement: the destination is either the old file or the
+// complete new one, never a mixture, also after a crash.
+#include "platform/file_replace.h"
+
+#include "platform/descriptor_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum { TamanhoCaminho = 4096 };
+
+int MesmoVolume(const char *pasta1, const char *pasta2) {
+    char a[TamanhoCaminho], b[TamanhoCaminho];
+    if (CaminhoDoSistema(pasta1, a, sizeof a) != 0 || CaminhoDoSistema(pasta2, b, sizeof b) != 0)
+        return 0;
+    struct stat sa, sb;
+    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return 0;
+    return sa.st_dev == sb.st_dev;
+}
+
+int GravarNoDisco(int descritor) { return fsync(descritor); }
+
+int PermissoesArquivo(const char *caminho) {
+    char sistema[TamanhoCaminho];
+    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    struct stat st;
+    if (stat(sistema, &st) != 0) return -1;
+    return (int)(st.st_mode & 07777);
+}
+
+int AplicarPermissoes(int descritor, int permissoes) {
+    return fchmod(descritor, (mode_t)permissoes);
+}
+
+int SubstituirArquivoGravado(const char *origem, const char *destino) {
+    char de[TamanhoCaminho], para[TamanhoCaminho];
+    if (CaminhoDoSistema(origem, de, sizeof de) != 0) return -1;
+    if (CaminhoDoSistema(destino, para, sizeof para) != 0) return -1;
+    int fd = open(de, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fsync(fd) != 0) {
+        int numero = errno;
+        close(fd);
+        errno = numero;
+        return -1;
+    }
+    close(fd);
+    if (rename(de, para) != 0) return -1;
+    // The rename lives in the folder: flush it too, so that it survives a crash.
+    char *barra = strrchr(para, '/');
+    if (!barra)
+        strcpy(para, ".");
+    else if (barra == para)
+        para[1] = '\0';
+    else
+        *barra = '\0';
+    int pasta = open(para, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta >= 0) {
+        fsync(pasta);
+        close(pasta);
+    }
+    return 0;
+}
