@@ -1,15 +1,15 @@
 // Descriptor writes by Windows-form paths.
 #include "platform/descriptor_write.h"
 
-#include "platform/descriptor_files.h"
+#include "platform/paths.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 int CriarDescritorEscrita(const char *caminho) {
-    char sistema[4096];
-    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     int descritor;
     do {
         descritor = open(sistema, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

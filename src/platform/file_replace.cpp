@@ -2,7 +2,7 @@
 // complete new one, never a mixture, also after a crash.
 #include "platform/file_replace.h"
 
-#include "platform/descriptor_files.h"
+#include "platform/paths.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { TamanhoCaminho = 4096 };
+enum { TamanhoCaminho = TAM_CAMINHO_SISTEMA };
 
 int MesmoVolume(const char *pasta1, const char *pasta2) {
     char a[TamanhoCaminho], b[TamanhoCaminho];
-    if (CaminhoDoSistema(pasta1, a, sizeof a) != 0 || CaminhoDoSistema(pasta2, b, sizeof b) != 0)
+    if (CaminhoSistema(pasta1, a, sizeof a) != 0 || CaminhoSistema(pasta2, b, sizeof b) != 0)
         return 0;
     struct stat sa, sb;
     if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return 0;
@@ -25,7 +25,7 @@ int GravarNoDisco(int descritor) { return fsync(descritor); }
 
 int PermissoesArquivo(const char *caminho) {
     char sistema[TamanhoCaminho];
-    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
     if (stat(sistema, &st) != 0) return -1;
     return (int)(st.st_mode & 07777);
@@ -37,8 +37,8 @@ int AplicarPermissoes(int descritor, int permissoes) {
 
 int SubstituirArquivoGravado(const char *origem, const char *destino) {
     char de[TamanhoCaminho], para[TamanhoCaminho];
-    if (CaminhoDoSistema(origem, de, sizeof de) != 0) return -1;
-    if (CaminhoDoSistema(destino, para, sizeof para) != 0) return -1;
+    if (CaminhoSistema(origem, de, sizeof de) != 0) return -1;
+    if (CaminhoSistema(destino, para, sizeof para) != 0) return -1;
     int fd = open(de, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     if (fsync(fd) != 0) {
