@@ -1,0 +1,28 @@
+// Conversions of file times and times into numbers.
+#include "common/text.h"
+
+#include <time.h>
+
+// 100-nanosecond steps between 1 January 1601 and 1 January 1970.
+static const uint64_t DiferencaEpocas = 116444736000000000ULL;
+
+int64_t FileTimeParaSegundos(uint32_t alta, uint32_t baixa) {
+    uint64_t tempo = (uint64_t)alta << 32 | baixa;
+    // Both branches round toward zero.
+    if (tempo >= DiferencaEpocas) return (int64_t)((tempo - DiferencaEpocas) / 10000000u);
+    return -(int64_t)((DiferencaEpocas - tempo) / 10000000u);
+}
+
+int64_t DataHoraNumerica(int64_t tempo) {
+    if (tempo == 0) return 0;
+    time_t t = (time_t)tempo;
+    struct tm local;
+    if (!localtime_r(&t, &local)) return 0;
+    int64_t numero = local.tm_mday;
+    numero = numero * 100 + (local.tm_mon + 1);
+    numero = numero * 100 + (local.tm_year + 1900 - 2000);
+    numero = numero * 100 + local.tm_hour;
+    numero = numero * 100 + local.tm_min;
+    numero = numero * 100 + local.tm_sec;
+    return numero;
+}
