@@ -1,0 +1,41 @@
+// Descriptor writing for files of fixed-size records.
+#include "platform/record_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "platform/descriptor_files.h"
+#include "platform/paths.h"
+
+int CriarDescritorGravacao(const char *caminho) {
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    int descritor;
+    do {
+        descritor = open(sistema, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (descritor < 0 && errno == EINTR);
+    return descritor;
+}
+
+int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t quantidade) {
+    if (quantidade < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Where the record begins; -1 for a descriptor without offsets (a pipe),
+    // which cannot be cut back.
+    off_t inicio = lseek(descritor, 0, SEEK_CUR);
+    ssize_t gravados;
+    do {
+        gravados = write(descritor, registro, (size_t)quantidade);
+    } while (gravados < 0 && errno == EINTR);
+    if (gravados < 0) return -1;
+    if (gravados < quantidade && gravados > 0 && inicio >= 0) {
+        int erro = errno;
+        if (ftruncate(descritor, inicio) == 0) lseek(descritor, inicio, SEEK_SET);
+        errno = erro;
+    }
+    return (int32_t)gravados;
+}

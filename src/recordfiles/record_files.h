@@ -1,0 +1,90 @@
+// The encrypted record files: the process-wide state of the family, the
+// three record layouts and the helpers their exports share.
+#ifndef VORMELIO_RECORD_FILES_H
+#define VORMELIO_RECORD_FILES_H
+
+#include <stdint.h>
+
+// Longest line of each record kind.
+#define MAX_LINHA_CRIPTO 255
+#define MAX_LINHA_CRIPTO_EX 203
+
+// Width of the caller fields of an extended record.
+#define TAM_VALOR_EX 32
+#define TAM_COMPLEMENTO_EX 12
+#define TAM_VERIFICADOR_EX 4
+
+// One line alone.
+typedef struct RegistroCripto {
+    unsigned char tamanho;                  // L, 0..255
+    unsigned char linha[MAX_LINHA_CRIPTO];  // scrambled line, then not significant
+} RegistroCripto;
+
+// The line and the volume serial of the writing host program's drive.
+typedef struct RegistroAgenda {
+    unsigned char tamanho;
+    unsigned char linha[MAX_LINHA_CRIPTO];
+    unsigned char numeroSerie[4];           // uint32, little-endian, not scrambled
+} RegistroAgenda;
+
+// A shorter line, valor, complemento and the check value, in one scrambled run.
+typedef struct RegistroCriptoEx {
+    unsigned char tamanho;                  // L, 0..203
+    unsigned char dados[255];               // run of L + 48 bytes, then not significant
+} RegistroCriptoEx;
+
+static_assert(sizeof(RegistroCripto) == 256, "RegistroCripto is 256 bytes");
+static_assert(sizeof(RegistroAgenda) == 260, "RegistroAgenda is 260 bytes");
+static_assert(sizeof(RegistroCriptoEx) == 256, "RegistroCriptoEx is 256 bytes");
+
+// The one read file and the one write file of the process, and the volume
+// serial that agenda records carry (fetched while it is 0).
+typedef struct ControleArquivosCripto {
+    int descritorLeitura;
+    char nomeLeitura[201];
+    int descritorGravacao;
+    char nomeGravacao[201];
+    uint32_t numeroSerie;
+} ControleArquivosCripto;
+
+extern ControleArquivosCripto ArquivosCripto;
+
+// Pointer as the trace lines show it: its low 32 bits.
+#define PONTEIRO_LOG(p) ((unsigned)(uintptr_t)(p))
+// Text argument as the trace lines show it, a null one included.
+#define TEXTO_LOG(s) ((s) ? (const char *)(s) : "(null)")
+
+// Numbers in records are little-endian.
+static inline void GuardarUint32Registro(unsigned char *destino, uint32_t valor) {
+    destino[0] = (unsigned char)valor;
+    destino[1] = (unsigned char)(valor >> 8);
+    destino[2] = (unsigned char)(valor >> 16);
+    destino[3] = (unsigned char)(valor >> 24);
+}
+
+static inline uint32_t LerUint32Registro(const unsigned char *origem) {
+    return (uint32_t)origem[0] | (uint32_t)origem[1] << 8 | (uint32_t)origem[2] << 16 |
+           (uint32_t)origem[3] << 24;
+}
+
+// Writes the message into msg (cut to fit) and logs "E#C01xx: <message>" at
+// level 3.
+void FalhaArquivoCripto(int codigo, char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Empties the caller's message buffer where there is one.
+void LimparMensagemCripto(char *msg, int tamMsg);
+
+// Logs "   Fechando arquivo[%d]" and closes the descriptor when it is open;
+// the descriptor becomes -1.
+void FecharDescritorCripto(int *descritor);
+
+// Fetches the volume serial while the family holds 0; 0, or -1 with the
+// message of ObterNumeroSerie.
+int GarantirNumeroSerie(char *msg, int tamMsg);
+
+// Refuses a null argument: 0 when present, else -1 with E#C0130.
+int ArgumentoPresente(const void *argumento, const char *nomeArgumento, const char *funcao,
+                      char *msg, int tamMsg);
+
+#endif

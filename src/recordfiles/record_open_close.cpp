@@ -1,0 +1,62 @@
+// Opening and closing the read file and the write file of the encrypted
+// record files.
+#include <errno.h>
+#include <stdio.h>
+
+#include "Vormelio.h"
+#include "common/errno_texts.h"
+#include "log/log.h"
+#include "platform/descriptor_files.h"
+#include "platform/record_io.h"
+#include "recordfiles/record_files.h"
+#include "recordfiles/record_messages.h"
+
+int AbrirArquivoCripto(char *nome, char *msg, int tamMsg) {
+    GravarLog(3, "  AbrirArquivoCripto(%s, %x, %d)\n", TEXTO_LOG(nome), PONTEIRO_LOG(msg), tamMsg);
+    if (ArquivosCripto.descritorLeitura != -1) {
+        FalhaArquivoCripto(100, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeLeitura);
+        return -1;
+    }
+    if (ArgumentoPresente(nome, "nome", "AbrirArquivoCripto", msg, tamMsg) != 0) return -1;
+    int descritor = AbrirDescritorLeitura(nome);
+    if (descritor < 0) {
+        FalhaArquivoCripto(101, msg, tamMsg, MSG_CRIPTO_ERRO_ABRIR, nome, MensagensErrno(errno));
+        return -1;
+    }
+    GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);
+    ArquivosCripto.descritorLeitura = descritor;
+    snprintf(ArquivosCripto.nomeLeitura, sizeof ArquivosCripto.nomeLeitura, "%s", nome);
+    LimparMensagemCripto(msg, tamMsg);
+    return 0;
+}
+
+int CriarArquivoEncripto(char *nome, char *msg, int tamMsg) {
+    GravarLog(3, "  CriarArquivoEncripto(%s, %x, %d)\n", TEXTO_LOG(nome), PONTEIRO_LOG(msg), tamMsg);
+    if (ArquivosCripto.descritorGravacao != -1) {
+        FalhaArquivoCripto(113, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeGravacao);
+        return -1;
+    }
+    if (ArgumentoPresente(nome, "nome", "CriarArquivoEncripto", msg, tamMsg) != 0) return -1;
+    int descritor = CriarDescritorGravacao(nome);
+    if (descritor < 0) {
+        FalhaArquivoCripto(114, msg, tamMsg, MSG_CRIPTO_ERRO_CRIAR, nome, MensagensErrno(errno));
+        return -1;
+    }
+    GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);
+    ArquivosCripto.descritorGravacao = descritor;
+    snprintf(ArquivosCripto.nomeGravacao, sizeof ArquivosCripto.nomeGravacao, "%s", nome);
+    LimparMensagemCripto(msg, tamMsg);
+    return 0;
+}
+
+int FecharArquivoCripto(void) {
+    GravarLog(3, "  FecharArquivoCripto()\n");
+    FecharDescritorCripto(&ArquivosCripto.descritorLeitura);
+    return 0;
+}
+
+int FecharArquivoEncripto(void) {
+    GravarLog(3, "  FecharArquivoEncripto()\n");
+    FecharDescritorCripto(&ArquivosCripto.descritorGravacao);
+    return 0;
+}
