@@ -1,0 +1,19 @@
+// Thread-local storage slots: one index per process, one value per thread,
+// as the reading path uses them to publish its context to the ZIP callbacks.
+#ifndef VORMELIO_PLATFORM_THREAD_SLOT_H
+#define VORMELIO_PLATFORM_THREAD_SLOT_H
+
+#include <stdint.h>
+
+// Allocates a slot index; 0, or the system's error code.
+int AlocarSlotThread(uint32_t *indice);
+// Stores a value for the calling thread; 0, or the system's error code.
+int GravarSlotThread(uint32_t indice, void *valor);
+// The calling thread's value (NULL when none); *erro gets 0 or the system's
+// error code when the index is not valid.
+void *LerSlotThread(uint32_t indice, int *erro);
+
+// The system's text for an error code, ending with a line break.
+const char *TextoErroSistema(int codigo, char *saida, int tamanho);
+
+#endif
