@@ -22,7 +22,10 @@ void FormatarHexa(char *saida, int tamanho, const void *dados, int quantidade);
 // Writes the formatted text to the log and reports it to the system's event log.
 void LogEvento(const char *formato, ...) __attribute__((format(printf, 1, 2)));
 
-// Moves a log file into the archive folder; 0 when no folder is set.
+// The archive folder of ArquivarLog; empty unless set.
+extern char PastaArquivoLog[260];
+// Moves a log file (0: this process's log) into the archive folder; 1 when
+// moved, else 0 (also when no folder is set).
 int ArquivarLog(int indice);
 
 // The writer every line passes through, under the log mutex.

@@ -2,6 +2,8 @@
 #include "platform/paths.h"
 
 #include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 int CaminhoSistema(const char *caminho, char *saida, size_t tamanho) {
@@ -14,4 +16,18 @@ int CaminhoSistema(const char *caminho, char *saida, size_t tamanho) {
     for (size_t i = 0; i < n; i++) saida[i] = caminho[i] == '\\' ? '/' : caminho[i];
     saida[n] = '\0';
     return 0;
+}
+
+int ObterPastaTemporariaSistema(char *saida, size_t tamanho) {
+    if (!saida || tamanho == 0) return 0;
+    const char *pasta = getenv("TMPDIR");
+    if (!pasta || !*pasta) pasta = "/tmp";
+    size_t n = strlen(pasta);
+    const char *separador = pasta[n - 1] == '/' ? "" : "/";
+    int escrito = snprintf(saida, tamanho, "%s%s", pasta, separador);
+    if (escrito < 0 || (size_t)escrito >= tamanho) {
+        saida[0] = '\0';
+        return 0;
+    }
+    return escrito;
 }

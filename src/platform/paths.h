@@ -14,4 +14,8 @@
 // tamanho bytes (saida then holds an empty text when tamanho > 0).
 int CaminhoSistema(const char *caminho, char *saida, size_t tamanho);
 
+// The system's temporary folder with a trailing separator ($TMPDIR, else
+// "/tmp/"), written into saida. Its length, or 0 when it does not fit.
+int ObterPastaTemporariaSistema(char *saida, size_t tamanho);
+
 #endif

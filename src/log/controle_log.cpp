@@ -1,0 +1,43 @@
+// The log's level and process-wide state, with fixed initial values: no
+// code runs at load time.
+#include "log/controle_log.h"
+#include "log/log.h"
+
+#include "platform/console.h"
+
+volatile int16_t NivelLog = 0;
+
+EstadoLog ControleLog = {
+    1,            // open pending
+    -1,           // no file
+    "Vormelio",   // the library's own name
+    {0}, {0}, {0},
+    -1,           // no line has passed the writer yet
+    nullptr,
+    {0, nullptr, nullptr},
+    {0, nullptr, nullptr},
+    nullptr,
+    0,
+};
+
+MutexSistema *TomarMutexLog(const char *erroCriar, const char *erroEsperar) {
+    int erro = 0;
+    char texto[256];
+    MutexSistema *mutex = ObterMutexUnico(&ControleLog.mutex, &erro);
+    if (!mutex) {
+        if (erroCriar) {
+            EscreverErroPadrao(erroCriar, erro, TextoErroRuntime(erro, texto, sizeof texto));
+            NivelLog = 0;
+        }
+        return nullptr;
+    }
+    erro = EsperarMutex(mutex);
+    if (erro != 0) {
+        if (erroEsperar) {
+            EscreverErroPadrao(erroEsperar, erro, TextoErroRuntime(erro, texto, sizeof texto));
+            NivelLog = 0;
+        }
+        return nullptr;
+    }
+    return mutex;
+}
