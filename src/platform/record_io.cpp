@@ -2,22 +2,8 @@
 #include "platform/record_io.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-#include "platform/descriptor_files.h"
-#include "platform/paths.h"
-
-int CriarDescritorGravacao(const char *caminho) {
-    char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
-    int descritor;
-    do {
-        descritor = open(sistema, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (descritor < 0 && errno == EINTR);
-    return descritor;
-}
 
 int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t quantidade) {
     if (quantidade < 0) {

@@ -1,14 +1,9 @@
-// Descriptor writing for files of fixed-size records: a file created for
-// writing, and records written whole or not at all.
+// Descriptor writing for files of fixed-size records: records written whole
+// or not at all.
 #ifndef VORMELIO_PLATFORM_RECORD_IO_H
 #define VORMELIO_PLATFORM_RECORD_IO_H
 
 #include <stdint.h>
-
-// Creates or empties a file for writing, binary, not inherited by child
-// processes, readable and writable by its owner and others as the process's
-// file-creation mask allows: a descriptor, or -1 with errno.
-int CriarDescritorGravacao(const char *caminho);
 
 // Writes one record with one write call. A write that stops short is undone:
 // the file is cut back to the offset where the record began and the offset

@@ -7,7 +7,7 @@
 #include "common/errno_texts.h"
 #include "log/log.h"
 #include "platform/descriptor_files.h"
-#include "platform/record_io.h"
+#include "platform/descriptor_write.h"
 #include "recordfiles/record_files.h"
 #include "recordfiles/record_messages.h"
 
@@ -37,7 +37,7 @@ int CriarArquivoEncripto(char *nome, char *msg, int tamMsg) {
         return -1;
     }
     if (ArgumentoPresente(nome, "nome", "CriarArquivoEncripto", msg, tamMsg) != 0) return -1;
-    int descritor = CriarDescritorGravacao(nome);
+    int descritor = CriarDescritorEscrita(nome);
     if (descritor < 0) {
         FalhaArquivoCripto(114, msg, tamMsg, MSG_CRIPTO_ERRO_CRIAR, nome, MensagensErrno(errno));
         return -1;
