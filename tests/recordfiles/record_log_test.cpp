@@ -1,0 +1,112 @@
+// The log lines of the family: a trace line per call, the descriptor lines,
+// and each failure as its code and message.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Vormelio.h"
+#include "log/controle_log.h"
+#include "log/log.h"
+#include "record_files_support.h"
+
+namespace {
+
+class LogArquivosCripto : public ArquivosCriptoTeste {
+protected:
+    void SetUp() override {
+        ArquivosCriptoTeste::SetUp();
+        setenv("DIRLOG", pastaLog.caminho.c_str(), 1);
+        char nome[] = "records";
+        LigarLog(nome, 3);
+    }
+    void TearDown() override {
+        if (NivelLog != 0) LigarLog(nullptr, 0);
+        ArquivosCriptoTeste::TearDown();
+    }
+    std::string ConteudoLog() {
+        char arquivo[1024];
+        NomeArquivoLog(arquivo, sizeof arquivo);
+        return LerArquivoInteiro(arquivo);
+    }
+    PastaTemporaria pastaLog;
+};
+
+struct CasoLog {
+    const char *descricao;
+    std::function<void()> chamada;
+    std::vector<std::string> linhas;  // each must appear in what the call logged
+};
+
+TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
+    std::string dados = pasta / "dados.dat";
+    std::string ausente = pasta / "ausente.dat";
+    std::string longa(256, 'x'), longaEx(204, 'x');
+    char linha[300];
+    int lidos = 0;
+    int tam = sizeof linha;
+    char *m = msg;
+    int t = sizeof msg;
+    char valor[] = "0123456789abcdef0123456789abcdef";
+    char complemento[] = "compl";
+    const std::vector<CasoLog> casos = {
+        {"open of a missing file", [&] { AbrirArquivoCripto(&ausente[0], m, t); },
+         {"  AbrirArquivoCripto(" + ausente + ", ",
+          "E#C0101: Erro ao tentar abrir o arquivo " + ausente + "."}},
+        {"writers without a file", [&] {
+             GravarArquivoEncripto(complemento, m, t);
+             GravarArquivoAgenda(complemento, m, t);
+             GravarArquivoEncriptoEx(complemento, (unsigned char *)valor, complemento, m, t);
+         },
+         {"  GravarArquivoEncripto(", "E#C0116: Arquivo n\xE3o foi aberto!",
+          "  GravarArquivoAgenda(", "E#C0124: ",
+          std::string("  GravarArquivoEncriptoEx(") , ", " + std::string(valor) + ", compl, ",
+          "E#C0120: "}},
+        {"readers without a file", [&] {
+             LerArquivoCripto(linha, tam, m, t, &lidos);
+             LerArquivoAgenda(linha, tam, m, t, &lidos);
+             LerArquivoCriptoEx(linha, tam, m, t, &lidos, nullptr, nullptr);
+         },
+         {"  LerArquivoCripto(", "E#C0102: ", "  LerArquivoAgenda(", "E#C0108: ",
+          "  LerArquivoCriptoEx(", "E#C0105: "}},
+        {"create", [&] { CriarArquivoEncripto(&dados[0], m, t); },
+         {"  CriarArquivoEncripto(" + dados + ", ", "   Abriu arquivo[", "]: " + dados}},
+        {"create again", [&] { CriarArquivoEncripto(&ausente[0], m, t); },
+         {"E#C0113: J\xE1 existe arquivo " + dados + " aberto!"}},
+        {"lines too long", [&] {
+             GravarArquivoEncripto(&longa[0], m, t);
+             GravarArquivoAgenda(&longa[0], m, t);
+             GravarArquivoEncriptoEx(&longaEx[0], (unsigned char *)valor, complemento, m, t);
+         },
+         {"E#C0115: Linha tem 256 caracteres.", "E#C0123: Linha tem 256 caracteres.",
+          "E#C0119: Linha tem 204 caracteres."}},
+        {"a line and the close", [&] {
+             GravarArquivoEncripto(complemento, m, t);
+             FecharArquivoEncripto();
+         },
+         {"  FecharArquivoEncripto()", "   Fechando arquivo["}},
+        {"open twice, read past a small buffer", [&] {
+             AbrirArquivoCripto(&dados[0], m, t);
+             AbrirArquivoCripto(&dados[0], m, t);
+             LerArquivoCripto(linha, 2, m, t, &lidos);
+             FecharArquivoCripto();
+         },
+         {"E#C0100: J\xE1 existe arquivo " + dados + " aberto!",
+          "E#C0104: N\xE3o tem espa\xE7o para guardar dados do arquivo " + dados + "!",
+          "   Fechando arquivo[", "  FecharArquivoCripto()"}},
+    };
+    for (const CasoLog &caso : casos) {
+        SCOPED_TRACE(caso.descricao);
+        size_t antes = ConteudoLog().size();
+        caso.chamada();
+        std::string novo = ConteudoLog().substr(antes);
+        for (const std::string &esperada : caso.linhas)
+            EXPECT_NE(std::string::npos, novo.find(esperada)) << esperada << "\nin:\n" << novo;
+    }
+}
+
+}  // namespace
