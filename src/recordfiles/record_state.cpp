@@ -15,7 +15,7 @@ ControleArquivosCripto ArquivosCripto = {-1, "", -1, "", 0};
 
 void FalhaArquivoCripto(int codigo, char *msg, int tamMsg, const char *formato, ...) {
     // The whole message goes to the log; the caller's buffer gets it cut to fit.
-    char texto[1024];
+    char texto[6000];
     va_list argumentos;
     va_start(argumentos, formato);
     vsnprintf(texto, sizeof texto, formato, argumentos);

@@ -2,6 +2,8 @@
 // check: a clear result and message, and no file left damaged.
 #include <gtest/gtest.h>
 
+#include <endian.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -274,6 +276,9 @@ TEST_F(ArquivosCriptoTeste, OneReadFileAndOneWriteFileAtATime) {
     ASSERT_EQ(0, CriarArquivoEncripto(&n2[0], msg, sizeof msg)) << msg;
     ASSERT_EQ(0, AbrirArquivoCripto(&n1[0], msg, sizeof msg)) << msg;
     EXPECT_STREQ("", msg);
+    // Neither descriptor passes to child processes.
+    EXPECT_TRUE(fcntl(ArquivosCripto.descritorLeitura, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(fcntl(ArquivosCripto.descritorGravacao, F_GETFD) & FD_CLOEXEC);
 }
 
 TEST_F(ArquivosCriptoTeste, OpenAndCreateFailuresNameTheFileAndTheError) {
