@@ -1,0 +1,302 @@
+// Certificate contexts over OpenSSL's X509: creation from encoded bytes,
+// release, properties, private key and validity period.
+#include "platform/cert_context.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "platform/cert_error.h"
+
+struct ChavePrivada {
+    EVP_PKEY *chave;
+};
+
+namespace {
+
+void LiberarDados(DadosBinarios *d) {
+    free(d->bytes);
+    d->bytes = nullptr;
+    d->tamanho = 0;
+}
+
+void LiberarInfo(DadosCertificado *info) {
+    if (!info) return;
+    LiberarDados(&info->numeroSerie);
+    LiberarDados(&info->emissor);
+    LiberarDados(&info->titular);
+    LiberarDados(&info->chavePublica);
+    for (uint32_t i = 0; i < info->quantidadeExtensoes; i++) {
+        free(info->extensoes[i].oid);
+        LiberarDados(&info->extensoes[i].valor);
+    }
+    free(info->extensoes);
+    free(info);
+}
+
+// DER of an object by its i2d function into freshly allocated bytes.
+template <typename T>
+bool Codificar(int (*i2d)(const T *, unsigned char **), const T *objeto, DadosBinarios *saida) {
+    unsigned char *bytes = nullptr;
+    int n = objeto ? i2d(objeto, &bytes) : -1;
+    if (n <= 0) return false;
+    saida->bytes = (unsigned char *)malloc((size_t)n);
+    if (!saida->bytes) {
+        OPENSSL_free(bytes);
+        return false;
+    }
+    memcpy(saida->bytes, bytes, (size_t)n);
+    saida->tamanho = (uint32_t)n;
+    OPENSSL_free(bytes);
+    return true;
+}
+
+// The content bytes of the serial number's INTEGER, least significant first.
+bool NumeroSerieInvertido(const ASN1_INTEGER *serie, DadosBinarios *saida) {
+    DadosBinarios der = {0, nullptr};
+    if (!Codificar(i2d_ASN1_INTEGER, serie, &der)) return false;
+    // Skip the tag and the length (short or long form).
+    uint32_t inicio = 2;
+    if (der.tamanho >= 2 && (der.bytes[1] & 0x80)) inicio += der.bytes[1] & 0x7F;
+    uint32_t n = der.tamanho > inicio ? der.tamanho - inicio : 0;
+    saida->bytes = (unsigned char *)malloc(n ? n : 1);
+    if (!saida->bytes) {
+        LiberarDados(&der);
+        return false;
+    }
+    for (uint32_t i = 0; i < n; i++) saida->bytes[i] = der.bytes[der.tamanho - 1 - i];
+    saida->tamanho = n;
+    LiberarDados(&der);
+    return true;
+}
+
+int64_t SegundosDeTempo(const ASN1_TIME *tempo) {
+    struct tm tm;
+    memset(&tm, 0, sizeof tm);
+    if (!tempo || !ASN1_TIME_to_tm(tempo, &tm)) return 0;
+    return (int64_t)timegm(&tm);
+}
+
+DadosCertificado *LerInfo(X509 *x509) {
+    DadosCertificado *info = (DadosCertificado *)calloc(1, sizeof *info);
+    if (!info) return nullptr;
+    info->versao = (int32_t)X509_get_version(x509);
+    bool ok = NumeroSerieInvertido(X509_get0_serialNumber(x509), &info->numeroSerie) &&
+              Codificar(i2d_X509_NAME, (const X509_NAME *)X509_get_issuer_name(x509), &info->emissor) &&
+              Codificar(i2d_X509_NAME, (const X509_NAME *)X509_get_subject_name(x509), &info->titular) &&
+              Codificar(i2d_X509_PUBKEY, (const X509_PUBKEY *)X509_get_X509_PUBKEY(x509),
+                        &info->chavePublica);
+    info->inicioValidade = SegundosDeTempo(X509_get0_notBefore(x509));
+    info->fimValidade = SegundosDeTempo(X509_get0_notAfter(x509));
+    int extensoes = ok ? X509_get_ext_count(x509) : 0;
+    if (ok && extensoes > 0) {
+        info->extensoes = (ExtensaoCertificado *)calloc((size_t)extensoes, sizeof *info->extensoes);
+        ok = info->extensoes != nullptr;
+        for (int i = 0; ok && i < extensoes; i++) {
+            X509_EXTENSION *ext = X509_get_ext(x509, i);
+            ExtensaoCertificado *e = &info->extensoes[i];
+            info->quantidadeExtensoes++;
+            char oid[128];
+            int n = OBJ_obj2txt(oid, sizeof oid, X509_EXTENSION_get_object(ext), 1);
+            e->oid = strdup(n > 0 ? oid : "");
+            e->critica = X509_EXTENSION_get_critical(ext) ? 1 : 0;
+            const ASN1_OCTET_STRING *valor = X509_EXTENSION_get_data(ext);
+            int tam = valor ? ASN1_STRING_length(valor) : 0;
+            e->valor.bytes = (unsigned char *)malloc(tam > 0 ? (size_t)tam : 1);
+            ok = e->oid && e->valor.bytes;
+            if (ok && tam > 0) memcpy(e->valor.bytes, ASN1_STRING_get0_data(valor), (size_t)tam);
+            e->valor.tamanho = ok ? (uint32_t)tam : 0;
+        }
+    }
+    if (!ok) {
+        LiberarInfo(info);
+        return nullptr;
+    }
+    return info;
+}
+
+}  // namespace
+
+ContextoCertificado *CriarContextoDeX509(X509 *x509, EVP_PKEY *chave) {
+    if (!x509) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    ContextoCertificado *ctx = (ContextoCertificado *)calloc(1, sizeof *ctx);
+    DadosBinarios der = {0, nullptr};
+    if (!ctx || !Codificar(i2d_X509, (const X509 *)x509, &der) || !(ctx->info = LerInfo(x509))) {
+        LiberarDados(&der);
+        free(ctx);
+        DefinirErroCertificado(ERRO_CERT_MEMORIA);
+        return nullptr;
+    }
+    ctx->tipoCodificacao = CODIFICACAO_X509_ASN | CODIFICACAO_PKCS7_ASN;
+    ctx->bytesCodificados = der.bytes;
+    ctx->tamanhoCodificado = der.tamanho;
+    X509_up_ref(x509);
+    ctx->x509 = x509;
+    if (chave) {
+        EVP_PKEY_up_ref(chave);
+        ctx->chave = chave;
+    }
+    return ctx;
+}
+
+PCCERT_CONTEXT CriarContextoCertificado(const unsigned char *bytes, int tamanho) {
+    if (!bytes || tamanho <= 0) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    const unsigned char *p = bytes;
+    X509 *x509 = d2i_X509(nullptr, &p, tamanho);
+    if (!x509 || p != bytes + tamanho) {
+        // Not one certificate, or bytes left over after it.
+        X509_free(x509);
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return nullptr;
+    }
+    ContextoCertificado *ctx = CriarContextoDeX509(x509, nullptr);
+    X509_free(x509);
+    return ctx;
+}
+
+int LiberarContextoCertificado(PCCERT_CONTEXT certificado) {
+    ContextoCertificado *ctx = (ContextoCertificado *)certificado;
+    if (!ctx) return 0;
+    free(ctx->bytesCodificados);
+    LiberarInfo(ctx->info);
+    X509_free(ctx->x509);
+    EVP_PKEY_free(ctx->chave);
+    free(ctx);
+    return 0;
+}
+
+int ObterPropriedadeCertificado(PCCERT_CONTEXT certificado, uint32_t propriedade, void *dados,
+                                uint32_t *tamanho) {
+    if (!certificado || !tamanho) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return -1;
+    }
+    unsigned char area[sizeof(InfoProvedorChave) + 160];
+    uint32_t necessario = 0;
+    if (propriedade == PROPRIEDADE_HASH_SHA1) {
+        unsigned int n = 0;
+        if (!EVP_Digest(certificado->bytesCodificados, certificado->tamanhoCodificado, area, &n,
+                        EVP_sha1(), nullptr)) {
+            DefinirErroOpenSSL(ERRO_CERT_NAO_ACHADO);
+            return -1;
+        }
+        necessario = n;
+    } else if (propriedade == PROPRIEDADE_INFO_PROVEDOR_CHAVE && certificado->chave) {
+        // The strings follow the structure; their pointers are fixed when copied out.
+        static const char provedor[] = "OpenSSL";
+        unsigned char hash[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_Digest(certificado->bytesCodificados, certificado->tamanhoCodificado, hash, &n, EVP_sha1(),
+                   nullptr);
+        char container[2 * EVP_MAX_MD_SIZE + 1];
+        for (unsigned int i = 0; i < n; i++) {
+            static const char digitos[] = "0123456789abcdef";
+            container[2 * i] = digitos[hash[i] >> 4];
+            container[2 * i + 1] = digitos[hash[i] & 15];
+        }
+        container[2 * n] = '\0';
+        InfoProvedorChave info;
+        uint32_t uso = X509_get_key_usage(certificado->x509);
+        bool soAssina = uso != UINT32_MAX && (uso & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)) &&
+                        !(uso & (KU_KEY_ENCIPHERMENT | KU_KEY_AGREEMENT | KU_DATA_ENCIPHERMENT));
+        info.tipoProvedor = 1;
+        info.especificacaoChave = soAssina ? ESPECIFICACAO_ASSINATURA : ESPECIFICACAO_TROCA_CHAVES;
+        info.nomeContainer = nullptr;
+        info.nomeProvedor = nullptr;
+        size_t tc = strlen(container) + 1;
+        memcpy(area, &info, sizeof info);
+        memcpy(area + sizeof info, container, tc);
+        memcpy(area + sizeof info + tc, provedor, sizeof provedor);
+        necessario = (uint32_t)(sizeof info + tc + sizeof provedor);
+    } else {
+        DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
+        return -1;
+    }
+    if (!dados) {
+        *tamanho = necessario;
+        return 0;
+    }
+    if (*tamanho < necessario) {
+        *tamanho = necessario;
+        DefinirErroCertificado(ERRO_CERT_MAIS_DADOS);
+        return -1;
+    }
+    memcpy(dados, area, necessario);
+    if (propriedade == PROPRIEDADE_INFO_PROVEDOR_CHAVE) {
+        InfoProvedorChave *info = (InfoProvedorChave *)dados;
+        info->nomeContainer = (char *)dados + sizeof *info;
+        info->nomeProvedor = info->nomeContainer + strlen(info->nomeContainer) + 1;
+    }
+    *tamanho = necessario;
+    return 0;
+}
+
+int AdquirirChavePrivada(PCCERT_CONTEXT certificado, ChavePrivada **chave, uint32_t *especificacao) {
+    if (!certificado || !chave) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return -1;
+    }
+    *chave = nullptr;
+    if (!certificado->chave) {
+        DefinirErroCertificado(ERRO_CERT_SEM_CHAVE);
+        return -1;
+    }
+    if (X509_check_private_key(certificado->x509, certificado->chave) != 1) {
+        ERR_clear_error();
+        DefinirErroCertificado(ERRO_CERT_CHAVE_DIFERENTE);
+        return -1;
+    }
+    ChavePrivada *c = (ChavePrivada *)calloc(1, sizeof *c);
+    if (!c) {
+        DefinirErroCertificado(ERRO_CERT_MEMORIA);
+        return -1;
+    }
+    EVP_PKEY_up_ref(certificado->chave);
+    c->chave = certificado->chave;
+    *chave = c;
+    if (especificacao) {
+        InfoProvedorChave info[4];
+        uint32_t tam = sizeof info;
+        *especificacao = ObterPropriedadeCertificado(certificado, PROPRIEDADE_INFO_PROVEDOR_CHAVE, info,
+                                                     &tam) == 0
+                             ? info[0].especificacaoChave
+                             : ESPECIFICACAO_TROCA_CHAVES;
+    }
+    return 0;
+}
+
+int LiberarChavePrivada(ChavePrivada *chave) {
+    if (!chave) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return -1;
+    }
+    EVP_PKEY_free(chave->chave);
+    free(chave);
+    return 0;
+}
+
+EVP_PKEY *ChaveDoProvedor(const ChavePrivada *chave) { return chave ? chave->chave : nullptr; }
+
+int VerificarValidadeTempo(int64_t agora, const DadosCertificado *info) {
+    if (agora == 0) agora = (int64_t)time(nullptr);
+    if (agora < info->inicioValidade) return -1;
+    if (agora > info->fimValidade) return 1;
+    return 0;
+}
+
+int MesmoEmissorENumeroSerie(const DadosCertificado *a, const DadosCertificado *b) {
+    return a && b && a->emissor.tamanho == b->emissor.tamanho &&
+           a->numeroSerie.tamanho == b->numeroSerie.tamanho &&
+           memcmp(a->emissor.bytes, b->emissor.bytes, a->emissor.tamanho) == 0 &&
+           memcmp(a->numeroSerie.bytes, b->numeroSerie.bytes, a->numeroSerie.tamanho) == 0;
+}

@@ -1,0 +1,186 @@
+// Name strings of certificates: the display name and the whole subject
+// name with plain, short or numeric attribute names, in Windows-1252.
+#include <openssl/asn1.h>
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/cert_context.h"
+#include "platform/cert_error.h"
+
+namespace {
+
+// Appends text to an area of fixed room, cutting at its end.
+struct Texto {
+    char *area;
+    uint32_t room;
+    uint32_t usado;
+};
+
+void Acrescentar(Texto *t, const char *s, size_t n) {
+    for (size_t i = 0; i < n && t->usado + 1 < t->room; i++) t->area[t->usado++] = s[i];
+}
+
+void Acrescentar(Texto *t, const char *s) { Acrescentar(t, s, strlen(s)); }
+
+// Windows-1252 byte of a code point, or '?' when it has none.
+char ByteCp1252(unsigned long c) {
+    static const unsigned short faixa80[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return (char)c;
+    for (int i = 0; i < 32; i++)
+        if (faixa80[i] && faixa80[i] == c) return (char)(0x80 + i);
+    return '?';
+}
+
+// The value of a name entry converted to Windows-1252 into saida (NUL-terminated).
+void ValorCp1252(const ASN1_STRING *valor, char *saida, size_t room) {
+    size_t n = 0;
+    unsigned char *utf8 = nullptr;
+    int tam = ASN1_STRING_to_UTF8(&utf8, valor);
+    for (int i = 0; i < tam && n + 1 < room;) {
+        unsigned char b = utf8[i];
+        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= tam) {
+            saida[n++] = '?';
+            i++;
+            continue;
+        }
+        unsigned long c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; k++) c = (c << 6) | (utf8[i + k] & 0x3F);
+        saida[n++] = ByteCp1252(c);
+        i += extra + 1;
+    }
+    saida[n] = '\0';
+    OPENSSL_free(utf8);
+}
+
+bool PrecisaAspas(const char *v) {
+    size_t n = strlen(v);
+    if (n == 0) return true;
+    if (v[0] == ' ' || v[n - 1] == ' ') return true;
+    return strpbrk(v, ",+=\"\r\n<>#;") != nullptr;
+}
+
+void NomeAtributo(const ASN1_OBJECT *obj, uint32_t tipoTexto, char *saida, size_t room) {
+    int nid = OBJ_obj2nid(obj);
+    if (tipoTexto == TEXTO_NOME_X500 && nid != NID_undef) {
+        const char *curto = nid == NID_stateOrProvinceName ? "S"
+                            : nid == NID_pkcs9_emailAddress ? "E"
+                            : nid == NID_givenName ? "G"
+                            : nid == NID_title ? "T"
+                            : OBJ_nid2sn(nid);
+        if (curto) {
+            snprintf(saida, room, "%s", curto);
+            return;
+        }
+    }
+    char oid[128];
+    OBJ_obj2txt(oid, sizeof oid, obj, 1);
+    snprintf(saida, room, tipoTexto == TEXTO_NOME_X500 ? "OID.%s" : "%s", oid);
+}
+
+uint32_t Terminar(Texto *t) {
+    if (t->room == 0) return 0;
+    t->area[t->usado] = '\0';
+    return t->usado + 1;
+}
+
+uint32_t NomeX509ParaTexto(const X509_NAME *nome, uint32_t tipoTexto, char *saida, uint32_t tamanho) {
+    Texto t = {saida, tamanho, 0};
+    if (tipoTexto == 0) tipoTexto = TEXTO_NOME_SIMPLES;
+    int quantidade = X509_NAME_entry_count(nome);
+    int conjuntoAnterior = -1;
+    char valor[1024];
+    for (int i = 0; i < quantidade; i++) {
+        const X509_NAME_ENTRY *e = X509_NAME_get_entry(nome, i);
+        int conjunto = X509_NAME_ENTRY_set(e);
+        if (i > 0) Acrescentar(&t, conjunto == conjuntoAnterior ? " + " : ", ");
+        conjuntoAnterior = conjunto;
+        if (tipoTexto != TEXTO_NOME_SIMPLES) {
+            char atributo[160];
+            NomeAtributo(X509_NAME_ENTRY_get_object(e), tipoTexto, atributo, sizeof atributo);
+            Acrescentar(&t, atributo);
+            Acrescentar(&t, "=");
+        }
+        ValorCp1252(X509_NAME_ENTRY_get_data(e), valor, sizeof valor);
+        if (tipoTexto != TEXTO_NOME_SIMPLES && PrecisaAspas(valor)) {
+            Acrescentar(&t, "\"");
+            for (const char *p = valor; *p; p++) {
+                Acrescentar(&t, p, 1);
+                if (*p == '"') Acrescentar(&t, "\"");  // quotes inside are doubled
+            }
+            Acrescentar(&t, "\"");
+        } else {
+            Acrescentar(&t, valor);
+        }
+    }
+    return Terminar(&t);
+}
+
+}  // namespace
+
+uint32_t NomeParaTexto(const DadosBinarios *nome, uint32_t tipoTexto, char *saida, uint32_t tamanho) {
+    if (!saida || tamanho == 0) return 0;
+    const unsigned char *p = nome ? nome->bytes : nullptr;
+    X509_NAME *x = p ? d2i_X509_NAME(nullptr, &p, (long)nome->tamanho) : nullptr;
+    if (!x) {
+        saida[0] = '\0';
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return 1;
+    }
+    uint32_t n = NomeX509ParaTexto(x, tipoTexto, saida, tamanho);
+    X509_NAME_free(x);
+    return n;
+}
+
+uint32_t ObterNomeCertificado(PCCERT_CONTEXT certificado, uint32_t tipo, uint32_t tipoTexto, char *saida,
+                              uint32_t tamanho) {
+    if (!certificado || !saida || tamanho == 0) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return 0;
+    }
+    const X509_NAME *titular = X509_get_subject_name(certificado->x509);
+    uint32_t n;
+    if (tipo == NOME_RDN) {
+        n = NomeX509ParaTexto(titular, tipoTexto, saida, tamanho);
+    } else if (tipo == NOME_EXIBICAO_SIMPLES) {
+        Texto t = {saida, tamanho, 0};
+        static const int ordem[] = {NID_commonName, NID_organizationalUnitName, NID_organizationName,
+                                    NID_pkcs9_emailAddress};
+        char valor[1024];
+        valor[0] = '\0';
+        for (int nid : ordem) {
+            int i = X509_NAME_get_index_by_NID(titular, nid, -1);
+            if (i >= 0) {
+                ValorCp1252(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(titular, i)), valor, sizeof valor);
+                break;
+            }
+        }
+        if (!valor[0]) {
+            // Without such an attribute, the first e-mail of the alternative name.
+            GENERAL_NAMES *nomes =
+                (GENERAL_NAMES *)X509_get_ext_d2i(certificado->x509, NID_subject_alt_name, nullptr, nullptr);
+            for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes); i++) {
+                const GENERAL_NAME *g = sk_GENERAL_NAME_value(nomes, i);
+                if (g->type == GEN_EMAIL) {
+                    ValorCp1252(g->d.rfc822Name, valor, sizeof valor);
+                    break;
+                }
+            }
+            GENERAL_NAMES_free(nomes);
+        }
+        Acrescentar(&t, valor);
+        n = Terminar(&t);
+    } else {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        saida[0] = '\0';
+        return 1;
+    }
+    if (n <= 1) DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
+    return n;
+}

@@ -1,0 +1,277 @@
+// Certificate stores: folders of PEM entries read when opened, in memory
+// from then on; search by SHA-1 hash, by subject text and by issuer and
+// serial number.
+#include "platform/certstore.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "platform/cert_error.h"
+
+namespace {
+
+struct EntradaRepositorio {
+    X509 *x509;
+    EVP_PKEY *chave;
+    unsigned char hash[20];
+};
+
+}  // namespace
+
+struct RepositorioCertificados {
+    size_t quantidade;
+    size_t capacidade;
+    EntradaRepositorio *entradas;
+};
+
+namespace {
+
+// Passphrase callback that never asks: an encrypted key counts as absent.
+int SemSenha(char *, int, int, void *) { return 0; }
+
+int CompararNomes(const void *a, const void *b) {
+    return strcmp(*(char *const *)a, *(char *const *)b);
+}
+
+// Reads one PEM entry: its first certificate and its private key, if any.
+void LerEntradaPem(RepositorioCertificados *repositorio, const char *caminho) {
+    BIO *bio = BIO_new_file(caminho, "rb");
+    if (!bio) {
+        ERR_clear_error();
+        return;
+    }
+    X509 *x509 = PEM_read_bio_X509(bio, nullptr, SemSenha, nullptr);
+    EVP_PKEY *chave = nullptr;
+    if (x509 && BIO_reset(bio) == 0) chave = PEM_read_bio_PrivateKey(bio, nullptr, SemSenha, nullptr);
+    ERR_clear_error();
+    if (x509) AdicionarAoRepositorio(repositorio, x509, chave);
+    X509_free(x509);
+    EVP_PKEY_free(chave);
+    BIO_free(bio);
+}
+
+bool ContemSemCaixa(const char *texto, const char *procurado) {
+    // Windows-1252 letters fold as Latin-1 does: A-Z, and 0xC0-0xDE but 0xD7.
+    auto dobrar = [](unsigned char c) -> unsigned char {
+        if (c >= 'A' && c <= 'Z') return (unsigned char)(c + 32);
+        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return (unsigned char)(c + 32);
+        if (c == 0x8A || c == 0x8C || c == 0x8E) return (unsigned char)(c + 16);
+        if (c == 0x9F) return 0xFF;
+        return c;
+    };
+    size_t n = strlen(procurado), t = strlen(texto);
+    for (size_t i = 0; i + n <= t; i++) {
+        size_t k = 0;
+        while (k < n && dobrar((unsigned char)texto[i + k]) == dobrar((unsigned char)procurado[k])) k++;
+        if (k == n) return true;
+    }
+    return false;
+}
+
+PCCERT_CONTEXT ContextoDaEntrada(const EntradaRepositorio *e) { return CriarContextoDeX509(e->x509, e->chave); }
+
+}  // namespace
+
+int PastaRepositorio(const char *nome, char *saida, size_t tamanho) {
+    const char *pasta = getenv(VARIAVEL_REPOSITORIO_MY);
+    int n;
+    if (pasta && *pasta) {
+        if (strcmp(nome, "My") == 0) {
+            n = snprintf(saida, tamanho, "%s", pasta);
+        } else {
+            // Other stores are folders beside "My".
+            const char *barra = strrchr(pasta, '/');
+            int base = barra ? (int)(barra - pasta) : 0;
+            n = barra ? snprintf(saida, tamanho, "%.*s/%s", base, pasta, nome)
+                      : snprintf(saida, tamanho, "%s", nome);
+        }
+    } else {
+        const char *home = getenv("HOME");
+        if (!home || !*home) return -1;
+        n = snprintf(saida, tamanho, "%s/.local/share/vormelio/certs/%s", home, nome);
+    }
+    return n < 0 || (size_t)n >= tamanho ? -1 : 0;
+}
+
+RepositorioCertificados *CriarRepositorioMemoria(void) {
+    RepositorioCertificados *r = (RepositorioCertificados *)calloc(1, sizeof *r);
+    if (!r) DefinirErroCertificado(ERRO_CERT_MEMORIA);
+    return r;
+}
+
+int AdicionarAoRepositorio(RepositorioCertificados *repositorio, X509 *x509, EVP_PKEY *chave) {
+    if (!repositorio || !x509) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return -1;
+    }
+    if (repositorio->quantidade == repositorio->capacidade) {
+        size_t nova = repositorio->capacidade ? 2 * repositorio->capacidade : 8;
+        void *p = realloc(repositorio->entradas, nova * sizeof *repositorio->entradas);
+        if (!p) {
+            DefinirErroCertificado(ERRO_CERT_MEMORIA);
+            return -1;
+        }
+        repositorio->entradas = (EntradaRepositorio *)p;
+        repositorio->capacidade = nova;
+    }
+    EntradaRepositorio *e = &repositorio->entradas[repositorio->quantidade];
+    unsigned int n = 0;
+    if (!X509_digest(x509, EVP_sha1(), e->hash, &n)) {
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return -1;
+    }
+    X509_up_ref(x509);
+    e->x509 = x509;
+    e->chave = nullptr;
+    if (chave) {
+        EVP_PKEY_up_ref(chave);
+        e->chave = chave;
+    }
+    repositorio->quantidade++;
+    return 0;
+}
+
+RepositorioCertificados *AbrirRepositorioCertificados(const char *nome) {
+    char pasta[4096];
+    if (!nome || !*nome || strchr(nome, '/') || strcmp(nome, ".") == 0 || strcmp(nome, "..") == 0) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    if (PastaRepositorio(nome, pasta, sizeof pasta) != 0) {
+        DefinirErroSistemaCertificado(ENAMETOOLONG);
+        return nullptr;
+    }
+    RepositorioCertificados *r = CriarRepositorioMemoria();
+    if (!r) return nullptr;
+    DIR *dir = opendir(pasta);
+    if (!dir) {
+        if (errno == ENOENT) return r;  // a missing folder is an empty store
+        DefinirErroSistemaCertificado(errno);
+        FecharRepositorioCertificados(r);
+        return nullptr;
+    }
+    // Entries in file-name order (byte order, independent of the locale).
+    char **nomes = nullptr;
+    size_t quantidade = 0, capacidade = 0;
+    bool ok = true;
+    errno = 0;
+    for (struct dirent *d; ok && (d = readdir(dir)) != nullptr; errno = 0) {
+        if (d->d_name[0] == '.') continue;
+        if (quantidade == capacidade) {
+            capacidade = capacidade ? 2 * capacidade : 16;
+            char **p = (char **)realloc(nomes, capacidade * sizeof *nomes);
+            if (!p) {
+                ok = false;
+                break;
+            }
+            nomes = p;
+        }
+        if (!(nomes[quantidade] = strdup(d->d_name))) ok = false;
+        else quantidade++;
+    }
+    int erroLeitura = ok ? errno : ENOMEM;
+    closedir(dir);
+    if (ok && erroLeitura == 0) {
+        qsort(nomes, quantidade, sizeof *nomes, CompararNomes);
+        for (size_t i = 0; i < quantidade; i++) {
+            char caminho[8192];
+            struct stat st;
+            snprintf(caminho, sizeof caminho, "%s/%s", pasta, nomes[i]);
+            if (stat(caminho, &st) == 0 && S_ISREG(st.st_mode)) LerEntradaPem(r, caminho);
+        }
+    }
+    for (size_t i = 0; i < quantidade; i++) free(nomes[i]);
+    free(nomes);
+    if (!ok || erroLeitura != 0) {
+        DefinirErroSistemaCertificado(ok ? erroLeitura : ENOMEM);
+        FecharRepositorioCertificados(r);
+        return nullptr;
+    }
+    return r;
+}
+
+int FecharRepositorioCertificados(RepositorioCertificados *repositorio) {
+    if (!repositorio) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return -1;
+    }
+    for (size_t i = 0; i < repositorio->quantidade; i++) {
+        X509_free(repositorio->entradas[i].x509);
+        EVP_PKEY_free(repositorio->entradas[i].chave);
+    }
+    free(repositorio->entradas);
+    free(repositorio);
+    return 0;
+}
+
+PCCERT_CONTEXT EnumerarCertificados(RepositorioCertificados *repositorio, PCCERT_CONTEXT anterior) {
+    if (!repositorio) {
+        LiberarContextoCertificado(anterior);
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    size_t i = 0;
+    if (anterior) {
+        // The entry after the one with the same encoding.
+        while (i < repositorio->quantidade && X509_cmp(repositorio->entradas[i].x509, anterior->x509) != 0) i++;
+        i++;
+        LiberarContextoCertificado(anterior);
+    }
+    if (i >= repositorio->quantidade) {
+        DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
+        return nullptr;
+    }
+    return ContextoDaEntrada(&repositorio->entradas[i]);
+}
+
+PCCERT_CONTEXT ProcurarCertificadoPorHash(RepositorioCertificados *repositorio, const unsigned char *hash,
+                                          int tamanho) {
+    if (!repositorio || !hash || tamanho != 20) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    for (size_t i = 0; i < repositorio->quantidade; i++)
+        if (memcmp(repositorio->entradas[i].hash, hash, 20) == 0) return ContextoDaEntrada(&repositorio->entradas[i]);
+    DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
+    return nullptr;
+}
+
+PCCERT_CONTEXT ProcurarCertificadoPorTitular(RepositorioCertificados *repositorio, const char *texto) {
+    if (!repositorio || !texto) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    for (size_t i = 0; i < repositorio->quantidade; i++) {
+        PCCERT_CONTEXT ctx = ContextoDaEntrada(&repositorio->entradas[i]);
+        if (!ctx) return nullptr;
+        char nome[4096];
+        ObterNomeCertificado(ctx, NOME_RDN, TEXTO_NOME_SIMPLES, nome, sizeof nome);
+        if (ContemSemCaixa(nome, texto)) return ctx;
+        LiberarContextoCertificado(ctx);
+    }
+    DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
+    return nullptr;
+}
+
+PCCERT_CONTEXT ObterCertificadoDoTitular(RepositorioCertificados *repositorio, const DadosCertificado *info) {
+    if (!repositorio || !info) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    for (size_t i = 0; i < repositorio->quantidade; i++) {
+        PCCERT_CONTEXT ctx = ContextoDaEntrada(&repositorio->entradas[i]);
+        if (!ctx) return nullptr;
+        if (MesmoEmissorENumeroSerie(ctx->info, info)) return ctx;
+        LiberarContextoCertificado(ctx);
+    }
+    DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
+    return nullptr;
+}
