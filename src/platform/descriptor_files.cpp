@@ -1,6 +1,8 @@
 // File access by Windows-form paths on POSIX descriptors and streams.
 #include "platform/descriptor_files.h"
 
+#include "platform/paths.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,30 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { TamanhoCaminhoSistema = 4096 };
-
-int CaminhoDoSistema(const char *caminho, char *saida, size_t tamanho) {
-    if (!caminho || !saida || tamanho == 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    const char *origem = caminho;
-    if (((origem[0] >= 'A' && origem[0] <= 'Z') || (origem[0] >= 'a' && origem[0] <= 'z')) &&
-        origem[1] == ':')
-        origem += 2;
-    size_t n = strlen(origem);
-    if (n >= tamanho) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    for (size_t i = 0; i < n; i++) saida[i] = origem[i] == '\\' ? '/' : origem[i];
-    saida[n] = '\0';
-    return 0;
-}
+enum { TamanhoCaminhoSistema = TAM_CAMINHO_SISTEMA };
 
 int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
     if (stat(sistema, &st) != 0) return -1;
     if (tamanho) *tamanho = (int64_t)st.st_size;
@@ -41,7 +24,7 @@ int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta) {
 
 int AbrirDescritorLeitura(const char *caminho) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     return open(sistema, O_RDONLY | O_CLOEXEC);
 }
 
@@ -76,14 +59,14 @@ int64_t PosicaoDescritor(int descritor) { return (int64_t)lseek(descritor, 0, SE
 
 FILE *AbrirStream(const char *caminho, const char *modo) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return nullptr;
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return nullptr;
     return fopen(sistema, modo);
 }
 
 FILE *CriarTemporarioAoLado(const char *pasta, const char *alvo, char *nome, size_t tamanho) {
     char sistema[TamanhoCaminhoSistema];
     const char *base = alvo ? alvo : pasta;
-    if (!base || CaminhoDoSistema(base, sistema, sizeof sistema - 16) != 0) return nullptr;
+    if (!base || CaminhoSistema(base, sistema, sizeof sistema - 16) != 0) return nullptr;
     if (alvo) {
         char *barra = strrchr(sistema, '/');
         if (barra)
@@ -118,13 +101,13 @@ FILE *CriarTemporarioAoLado(const char *pasta, const char *alvo, char *nome, siz
 
 int SubstituirArquivo(const char *origem, const char *destino) {
     char de[TamanhoCaminhoSistema], para[TamanhoCaminhoSistema];
-    if (CaminhoDoSistema(origem, de, sizeof de) != 0) return -1;
-    if (CaminhoDoSistema(destino, para, sizeof para) != 0) return -1;
+    if (CaminhoSistema(origem, de, sizeof de) != 0) return -1;
+    if (CaminhoSistema(destino, para, sizeof para) != 0) return -1;
     return rename(de, para);
 }
 
 int RemoverArquivo(const char *caminho) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoDoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     return unlink(sistema);
 }

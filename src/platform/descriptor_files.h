@@ -8,9 +8,6 @@
 #include <stdint.h>
 #include <stdio.h>
 
-// The system's form of a path; 0, or -1 (errno ENAMETOOLONG) when it does not fit.
-int CaminhoDoSistema(const char *caminho, char *saida, size_t tamanho);
-
 // Status of a file: 0 with its size and whether it is a folder, or -1 with errno.
 int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta);
 

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include "platform/descriptor_files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ namespace {
 int AbrirArquivoZip(const char *arquivo, int64_t inicio, ArquivoZip *az) {
     memset(az, 0, sizeof *az);
     char sistema[TamanhoNome];
-    if (CaminhoDoSistema(arquivo, sistema, sizeof sistema) != 0) return PK_NOZIP;
+    if (CaminhoSistema(arquivo, sistema, sizeof sistema) != 0) return PK_NOZIP;
     zip_error_t erro;
     zip_error_init(&erro);
     zip_source_t *fonte = zip_source_file_create(sistema, (zip_uint64_t)inicio, -1, &erro);

@@ -1,0 +1,98 @@
+// The reading context: its slot, its creation and its release.
+#include "media/read_context.h"
+
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/text.h"
+#include "log/log.h"
+#include "platform/descriptor_files.h"
+#include "platform/thread_slot.h"
+
+uint32_t SlotContexto = 0;
+int SlotContextoAlocado = 0;
+
+int GarantirSlotContexto(void) {
+    if (SlotContextoAlocado) return 0;
+    uint32_t indice;
+    int erro = AlocarSlotThread(&indice);
+    if (erro != 0) return erro;
+    SlotContexto = indice;
+    SlotContextoAlocado = 1;
+    return 0;
+}
+
+ContextoThread *CriarContextoThread(void) {
+    ContextoThread *c = (ContextoThread *)calloc(1, sizeof(ContextoThread));
+    if (!c) return nullptr;
+    c->DescritorMidia = -1;
+    c->DescartarAviso = 1;
+    return c;
+}
+
+ContextoThread *ContextoAtual(int *erro) {
+    if (!SlotContextoAlocado) {
+        if (erro) *erro = 0;
+        return nullptr;
+    }
+    return (ContextoThread *)LerSlotThread(SlotContexto, erro);
+}
+
+void LiberarContextoThread(void) {
+    int erro = 0;
+    ContextoThread *c = ContextoAtual(&erro);
+    if (erro != 0) {
+        char texto[256];
+        GravarLog(0, "E#C2248: Erro em TlsGetValue(): %d\n%s\n", erro,
+                  TextoErroSistema(erro, texto, sizeof texto));
+        return;
+    }
+    if (!c) return;
+    if (c->SaidaMembro) {
+        fclose(c->SaidaMembro);
+        c->SaidaMembro = nullptr;
+    }
+    if (c->DescritorMidia != -1) {
+        FecharDescritor(c->DescritorMidia);
+        c->DescritorMidia = -1;
+    }
+    for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++) {
+        free(c->NomesTestados[i]);
+        c->NomesTestados[i] = nullptr;
+    }
+    c->QuantidadeNomesTestados = 0;
+    free(c->OpcoesUnzip);
+    c->OpcoesUnzip = nullptr;
+    free(c->FuncoesUnzip);
+    c->FuncoesUnzip = nullptr;
+    if (c->ParametrosProprios == 1) {
+        free(c->AreaParametrosLida);
+        c->AreaParametrosLida = nullptr;
+        c->ParametrosProprios = 0;
+    }
+    memset(c->SenhaMidia, 0, sizeof c->SenhaMidia);
+    if (c->ContextoProprio == 1) {
+        free(c);
+        GravarSlotThread(SlotContexto, nullptr);
+    }
+}
+
+int FalhaLeitura(const ArgumentosLeitura *a, const char *codigo, int nivel, const char *formato, ...) {
+    char texto[2048];
+    va_list argumentos;
+    va_start(argumentos, formato);
+    vsnprintf(texto, sizeof texto, formato, argumentos);
+    va_end(argumentos);
+    FormatarMensagem(a->msg, a->tamMsg, "%s", texto);
+    GravarLog(nivel, "%s: %s\n", codigo, texto);
+    return 1;
+}
+
+const char *NomeBaseTabela(const char *caminho) {
+    const char *barra = strrchr(caminho, '\\');
+    if (barra) return barra + 1;
+    const char *doisPontos = strrchr(caminho, ':');
+    if (doisPontos) return doisPontos + 1;
+    return caminho;
+}

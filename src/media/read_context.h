@@ -1,0 +1,115 @@
+// The work area of one reading call, published to the archive callbacks
+// through one process-wide thread-local slot, and the stages of the call.
+#ifndef VORMELIO_MEDIA_READ_CONTEXT_H
+#define VORMELIO_MEDIA_READ_CONTEXT_H
+
+#include <Vormelio.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "common/md5.h"
+#include "zip/zip_read.h"
+
+enum {
+    TamNomeLeitura = 1000,        // requested member names
+    MaxNomesTestados = 2000,      // member names recorded by the test pass
+    TamSenhaMidia = 20,
+    TamAvisoInicial = 83,         // the shortest leading-bytes warning
+};
+
+struct ContextoThread {
+    USERFUNCTIONS *FuncoesUnzip;
+    DCL *OpcoesUnzip;
+    int32_t DescritorMidia;
+    FILE *SaidaMembro;
+    char RotaAssinatura;
+    char RotaResumo;
+    ContextoMD5 ResumoMembro;
+    int32_t ContextoProprio;
+    int32_t ParametrosProprios;
+    char NomeSolicitado[TamNomeLeitura];
+    char NomeCompletoSolicitado[TamNomeLeitura];
+    char *NomesTestados[MaxNomesTestados];
+    int32_t QuantidadeNomesTestados;
+    char SenhaMidia[TamSenhaMidia + 1];
+    ArquivosEntrada Entradas[VORMELIO_MAX_ARQUIVOS];
+    ArquivosEntrada *TabelaChamador;
+    char *AreaParametrosLida;
+    int32_t DescartarAviso;
+
+    // Kept between the stages of one call.
+    int64_t TamanhoMidia;         // size of the media file when it was opened
+    int64_t InicioArquivo;        // bytes read so far; then the archive part's offset
+    int32_t TamanhoParametrosLido;  // L1
+    int32_t QuantidadeEntradas;   // records of Entradas in use
+    char NomeRecusado[TamNomeLeitura];  // a listed member that must not be extracted
+};
+
+// The slot: allocated once per process, never released.
+extern uint32_t SlotContexto;
+extern int SlotContextoAlocado;
+
+// 0, or the system's error code (slot allocation).
+int GarantirSlotContexto(void);
+// A zero-filled context with a closed descriptor and the first warning to
+// be dropped; NULL when there is no memory.
+ContextoThread *CriarContextoThread(void);
+// The calling thread's context; *erro gets the system's code when the slot
+// cannot be read.
+ContextoThread *ContextoAtual(int *erro);
+// Releases what the calling thread's context holds (and the context itself
+// when the reader made it).
+void LiberarContextoThread(void);
+
+// The arguments of one reading call, as the caller gave them.
+struct ArgumentosLeitura {
+    char *NomeArquivo;
+    char *DiretorioExtracao;
+    char *TipoClasse;
+    char *TipoDocumento;
+    char *ChaveSeguranca;
+    char *Senha;
+    int TamanhoEnvelope;
+    char **Parametros;
+    int *TamanhoParametros;
+    char *NomeArquivoNaMidia;
+    char *AreaArquivo;
+    VormelioLong *TamanhoAreaArquivo;
+    VormelioLong *AreaComprovante;
+    VormelioLong *TamanhoComprovante;
+    char *NomeArquivoDestino;
+    char *InfoAdicionais;
+    char *Versao;
+    char *msg;
+    int tamMsg;
+};
+
+// Reports a reading failure: the message into msg and "code: message" to
+// the log at the level given; returns 1.
+int FalhaLeitura(const ArgumentosLeitura *a, const char *codigo, int nivel, const char *formato, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The stages. Each returns 0 to go on, or the call's result (1 failure, 2
+// parameter area too small) with its message already given; a stage that
+// ends the call successfully returns -1.
+int LerCabecalhoMidia(ContextoThread *c, const ArgumentosLeitura *a, unsigned char *cabecalho);
+int LerPartesMidia(ContextoThread *c, const ArgumentosLeitura *a, const unsigned char *cabecalho);
+int TestarArquivoMidia(ContextoThread *c, const ArgumentosLeitura *a);
+int ConferirListasMidia(ContextoThread *c, const ArgumentosLeitura *a);
+int ListarArquivoMidia(ContextoThread *c, const ArgumentosLeitura *a);
+int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a);
+int EntregarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a);
+
+// The archive callbacks.
+int ReceberSaidaUnzip(char *texto, unsigned long tamanho);
+int ConfirmarSubstituicaoUnzip(char *nome, unsigned tamanho);
+void ConferirListagemUnzip(uint64_t tamanho, uint64_t tamanhoComprimido, unsigned taxa,
+                           unsigned mes, unsigned dia, unsigned ano, unsigned hora,
+                           unsigned minuto, char marca, const char *membro, const char *metodo,
+                           uint32_t crc, char cripto);
+int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const char *membro);
+
+// Base name of a table part's path: after its last '\', else its last ':'.
+const char *NomeBaseTabela(const char *caminho);
+
+#endif

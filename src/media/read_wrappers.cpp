@@ -1,0 +1,129 @@
+// Reading exports: one member into a file and the additional information,
+// each on a context of its own that the reader works on.
+#include <Vormelio.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/text.h"
+#include "log/log.h"
+#include "media/read_texts.h"
+#include "media/read_wrappers.h"
+#include "platform/thread_slot.h"
+
+static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
+                                      char *InfoAdicionais, char *Versao, char *msg, int tamMsg,
+                                      const char *linhaSlot, const char *linhaContexto,
+                                      const char *codigoClasse, const char *mensagemClasse);
+
+VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
+                                       char *ChaveSeguranca, char *Senha, char *NomeArquivoNaMidia,
+                                       char *NomeArquivoDestino, char *msg, int tamMsg) {
+    GravarLog(3, "InfoMidiaZUV_ObterArquivo(%s, %s, %s, %x, %x, %s, %s, %x, %d)\n",
+              TextoOuNulo(NomeArquivo), TextoOuNulo(TipoClasse), TextoOuNulo(TipoDocumento),
+              (unsigned)(uintptr_t)ChaveSeguranca, (unsigned)(uintptr_t)Senha,
+              TextoOuNulo(NomeArquivoNaMidia), TextoOuNulo(NomeArquivoDestino),
+              (unsigned)(uintptr_t)msg, tamMsg);
+    ContextoThread *c = PublicarContextoWrapper(LogC2224, LogC2256);
+    if (!c) return 1;
+
+    const char *codigo = nullptr;
+    if (!ClasseValida(TipoClasse)) {
+        codigo = "E#C2203";
+        FormatarMensagem(msg, tamMsg, MsgC2203, TextoOuNulo(TipoClasse));
+    } else if (TextoVazio(NomeArquivoNaMidia)) {
+        codigo = "E#C2204";
+        FormatarMensagem(msg, tamMsg, "%s", MsgC2204);
+    } else if (TextoVazio(NomeArquivoDestino)) {
+        codigo = "E#C2205";
+        FormatarMensagem(msg, tamMsg, "%s", MsgC2205);
+    }
+    if (codigo) {
+        GravarLog(0, "%s: %s\n", codigo, msg && tamMsg > 0 ? msg : "");
+        DescartarContextoWrapper(c);
+        return -1;
+    }
+    VormelioLong r = DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento,
+                                           ChaveSeguranca, Senha, 0, nullptr, nullptr,
+                                           NomeArquivoNaMidia, nullptr, nullptr, nullptr, nullptr,
+                                           NomeArquivoDestino, nullptr, nullptr, NivelLog, msg, tamMsg);
+    DescartarContextoWrapper(c);
+    return r;
+}
+
+VormelioLong InfoMidiaZUV_ObterInfoAdicionais(char *NomeArquivo, char *TipoClasse,
+                                              char *TipoDocumento, char *InfoAdicionais,
+                                              char *Versao, char *msg, int tamMsg) {
+    GravarLog(3, "InfoMidiaZUV_ObterInfoAdicionais(%s, %s, %s, %x, %x, %x, %d)\n",
+              TextoOuNulo(NomeArquivo), TextoOuNulo(TipoClasse), TextoOuNulo(TipoDocumento),
+              (unsigned)(uintptr_t)InfoAdicionais, (unsigned)(uintptr_t)Versao,
+              (unsigned)(uintptr_t)msg, tamMsg);
+    return LerInfoAdicionais(NomeArquivo, TipoClasse, TipoDocumento, InfoAdicionais, Versao, msg,
+                             tamMsg, LogC2249, LogC2250, "E#C2202", MsgC2202);
+}
+
+VormelioLong ObterInfoAdicionaisMidiaZUV(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
+                                         char *InfoAdicionais, char *Versao, char *msg, int tamMsg) {
+    return LerInfoAdicionais(NomeArquivo, TipoClasse, TipoDocumento, InfoAdicionais, Versao, msg,
+                             tamMsg, LogC2225, LogC2260, "E#C2247", MsgC2247);
+}
+
+static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
+                                      char *InfoAdicionais, char *Versao, char *msg, int tamMsg,
+                                      const char *linhaSlot, const char *linhaContexto,
+                                      const char *codigoClasse, const char *mensagemClasse) {
+    ContextoThread *c = PublicarContextoWrapper(linhaSlot, linhaContexto);
+    if (!c) return 1;
+    if (!ClasseValida(TipoClasse)) {
+        FormatarMensagem(msg, tamMsg, mensagemClasse, TextoOuNulo(TipoClasse));
+        GravarLog(0, "%s: %s\n", codigoClasse, msg && tamMsg > 0 ? msg : "");
+        DescartarContextoWrapper(c);
+        return -1;
+    }
+    VormelioLong r = DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento, nullptr,
+                                           nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, InfoAdicionais, Versao,
+                                           NivelLog, msg, tamMsg);
+    DescartarContextoWrapper(c);
+    return r;
+}
+
+ContextoThread *PublicarContextoWrapper(const char *linhaSlot, const char *linhaContexto) {
+    char texto[256];
+    int erro = GarantirSlotContexto();
+    if (erro != 0) {
+        GravarLog(0, linhaSlot, erro, TextoErroSistema(erro, texto, sizeof texto));
+        return nullptr;
+    }
+    ContextoThread *c = CriarContextoThread();
+    if (!c) {
+        GravarLog(0, linhaContexto, 12, TextoErroSistema(12, texto, sizeof texto));
+        return nullptr;
+    }
+    erro = GravarSlotThread(SlotContexto, c);
+    if (erro != 0) {
+        free(c);
+        GravarLog(0, linhaContexto, erro, TextoErroSistema(erro, texto, sizeof texto));
+        return nullptr;
+    }
+    return c;
+}
+
+void DescartarContextoWrapper(ContextoThread *c) {
+    free(c);
+    GravarSlotThread(SlotContexto, nullptr);
+}
+
+const char *TextoOuNulo(const char *texto) { return texto ? texto : "(null)"; }
+
+int TextoVazio(const char *texto) {
+    if (!texto) return 1;
+    for (; *texto; texto++)
+        if (*texto != ' ') return 0;
+    return 1;
+}
+
+int ClasseValida(const char *classe) {
+    return classe && (strcmp(classe, "CL_ESPECIAL") == 0 || strcmp(classe, "CL_PADRAO") == 0);
+}

@@ -1,0 +1,20 @@
+// The context that a reading wrapper makes for the reader and releases.
+#ifndef VORMELIO_MEDIA_READ_WRAPPERS_H
+#define VORMELIO_MEDIA_READ_WRAPPERS_H
+
+#include "media/read_context.h"
+
+// A fresh context published in the slot, or NULL after logging the failure
+// with the wrapper's own lines (level 0).
+ContextoThread *PublicarContextoWrapper(const char *linhaSlot, const char *linhaContexto);
+// Frees the wrapper's context and empties the slot.
+void DescartarContextoWrapper(ContextoThread *c);
+
+// A text for "%s" that may be NULL.
+const char *TextoOuNulo(const char *texto);
+// 1 when the text is NULL, empty or made of blanks only.
+int TextoVazio(const char *texto);
+// 1 when the class is one of the two the library knows, written exactly.
+int ClasseValida(const char *classe);
+
+#endif
