@@ -1,0 +1,41 @@
+// Calls of the reader with named arguments, for the reading tests.
+#ifndef VORMELIO_TEST_READING_SUPPORT_H
+#define VORMELIO_TEST_READING_SUPPORT_H
+
+#include <Vormelio.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/media_builder.h"
+
+struct Leitura {
+    std::string arquivo;
+    const char *pasta = nullptr;
+    const char *classe = nullptr;
+    const char *tipo = nullptr;
+    const char *chave = nullptr;
+    const char *senha = nullptr;
+    int envelope = 0;
+    std::vector<char> *parametros = nullptr;   // area; its size is the room
+    int tamanhoParametros = 0;
+    const char *membro = nullptr;
+    std::vector<char> *areaMembro = nullptr;   // area; its size is the room
+    VormelioLong tamanhoMembro = 0;
+    std::vector<char> *comprovante = nullptr;
+    VormelioLong tamanhoComprovante = 0;
+    const char *destino = nullptr;
+    char info[600] = {0};
+    bool pedirInfo = false;
+    char versao[16] = {0};
+    std::string msg;
+
+    VormelioLong Executar();
+};
+
+// The standard members of a media and a media holding them.
+std::vector<MembroTeste> MembrosPadrao();
+MidiaTeste MidiaPadrao(const std::vector<MembroTeste> &membros, bool comMd5 = true);
+
+#endif

@@ -1,0 +1,160 @@
+// A sound media read back: every member, one member to memory or a file,
+// the parameter area, the receipt, the version and the additional
+// information.
+#include <gtest/gtest.h>
+
+#include "reading_support.h"
+
+class LeituraMidia : public ::testing::Test {
+  protected:
+    PastaTemporaria pasta;
+    std::vector<MembroTeste> membros = MembrosPadrao();
+    MidiaTeste midia = MidiaPadrao(membros);
+    std::string arquivo;
+
+    void SetUp() override {
+        arquivo = pasta / "midia.zuv";
+        EscreverArquivoInteiro(arquivo, MontarMidia(midia));
+    }
+    Leitura Nova() {
+        Leitura l;
+        l.arquivo = arquivo;
+        l.senha = "segredo";
+        return l;
+    }
+};
+
+TEST_F(LeituraMidia, ExtractsEveryMemberByteForByteAndHandsOutTheParts) {
+    std::string destino = pasta / "saida";
+    ASSERT_EQ(0, ExecutarComando("mkdir " + destino));
+    std::vector<char> parametros(4096, '\0'), comprovante(200, '\0');
+    Leitura l = Nova();
+    l.pasta = destino.c_str();
+    l.classe = "CL_PADRAO";
+    l.tipo = "NFE";
+    l.chave = "CHAVE-123";
+    l.parametros = &parametros;
+    l.comprovante = &comprovante;
+    ASSERT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ("", l.msg);
+    for (const MembroTeste &m : membros) EXPECT_EQ(m.bytes, LerArquivoInteiro(destino + "/" + m.nome)) << m.nome;
+    std::string saida;
+    ExecutarComando("ls -A " + destino + " | wc -l", &saida);
+    EXPECT_EQ("3\n", saida);
+
+    // The caller's area holds the unscrambled record; the receipt is plain.
+    EXPECT_EQ(0, strncmp(parametros.data(), midia.listas[0].c_str(), midia.listas[0].size()));
+    EXPECT_NE(nullptr, strstr(parametros.data(), "\r\nmidia.zuv\r\n"));
+    EXPECT_EQ(midia.comprovante, std::string(comprovante.data()));
+    EXPECT_EQ((VormelioLong)midia.comprovante.size(), l.tamanhoComprovante);
+    EXPECT_STREQ("01.02.03", l.versao);
+}
+
+TEST_F(LeituraMidia, HandsOneMemberToMemoryOrToAFileUnchanged) {
+    const MembroTeste &binario = membros[1];
+    std::vector<char> area(binario.bytes.size() + 1, 'X');
+    Leitura l = Nova();
+    l.membro = "dados.bin";
+    l.areaMembro = &area;
+    ASSERT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ((VormelioLong)binario.bytes.size() + 1, l.tamanhoMembro);
+    EXPECT_EQ(binario.bytes, std::string(area.data(), binario.bytes.size()));
+    EXPECT_EQ('\0', area.back());
+
+    // To a file: the bytes as stored (no line-end conversion), no warning text.
+    std::string destino = pasta / "nota.txt";
+    Leitura f = Nova();
+    f.membro = "nota.xml";
+    f.destino = destino.c_str();
+    ASSERT_EQ(0, f.Executar()) << f.msg;
+    EXPECT_EQ(membros[0].bytes, LerArquivoInteiro(destino));
+}
+
+TEST_F(LeituraMidia, ReportsTheRoomAMemberNeeds) {
+    const size_t n = membros[0].bytes.size();
+    struct Caso {
+        VormelioLong sala;
+        bool comArea;
+        VormelioLong resultado, salaDepois;
+    } casos[] = {
+        {0, false, 0, (VormelioLong)n},           // no area: the size without the NUL
+        {2, true, 1, (VormelioLong)n + 1},        // too small
+        {(VormelioLong)n, true, 1, (VormelioLong)n + 1},  // no room for the NUL
+        {(VormelioLong)n + 1, true, 0, (VormelioLong)n + 1},
+    };
+    for (const Caso &c : casos) {
+        std::vector<char> area(n + 1, 'X');
+        Leitura l = Nova();
+        l.membro = "nota.xml";
+        if (c.comArea) l.areaMembro = &area;
+        l.tamanhoMembro = c.sala;
+        EXPECT_EQ(c.resultado, l.Executar()) << c.sala;
+        EXPECT_EQ(c.salaDepois, l.tamanhoMembro) << c.sala;
+        if (c.resultado == 1) {
+            EXPECT_EQ("Área insuficiente para o arquivo nota.xml", l.msg);
+        }
+    }
+}
+
+TEST_F(LeituraMidia, AsksForRoomForTheParameterArea) {
+    std::vector<char> parametros(1, 'P');
+    Leitura l = Nova();
+    l.parametros = &parametros;
+    l.tamanhoParametros = 0;
+    parametros.clear();
+    EXPECT_EQ(2, l.Executar());
+    EXPECT_EQ("", l.msg);
+    PartesMidia p = LocalizarPartes(midia);
+    EXPECT_EQ((int)(p.comprovante - p.parametros), l.tamanhoParametros);
+}
+
+TEST_F(LeituraMidia, AdditionalInformationEndsTheCallBeforeTheArchive) {
+    // Damage the archive: the information still comes out, with result 0.
+    std::string bytes = LerArquivoInteiro(arquivo);
+    bytes[bytes.size() - 30] ^= 0x55;
+    EscreverArquivoInteiro(arquivo, bytes);
+    Leitura l;
+    l.arquivo = arquivo;
+    l.pedirInfo = true;
+    ASSERT_EQ(0, l.Executar()) << l.msg;
+    std::string esperado = midia.infoAdicionais;
+    esperado.resize(512, ' ');
+    EXPECT_EQ(esperado, std::string(l.info));
+    EXPECT_STREQ("01.02.03", l.versao);
+}
+
+TEST_F(LeituraMidia, FixedNamesComeOutWithoutThePassword) {
+    std::vector<char> area(100, '\0');
+    Leitura l;
+    l.arquivo = arquivo;
+    l.membro = "Validacao.resumo";
+    l.areaMembro = &area;
+    ASSERT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_STREQ("resumo\n", area.data());
+
+    Leitura minusculas;
+    minusculas.arquivo = arquivo;
+    minusculas.membro = "validacao.resumo";
+    EXPECT_EQ(1, minusculas.Executar());
+    EXPECT_EQ("Faltou fornecer a senha da mídia", minusculas.msg);
+}
+
+TEST_F(LeituraMidia, EnvelopeCopyStandsForTheHeader) {
+    std::string bytes = MontarMidia(midia, true);
+    // The header after the envelope does not matter.
+    for (size_t i = 1572; i < 1572 + 895; i++) bytes[i] = 'Z';
+    EscreverArquivoInteiro(arquivo, bytes);
+    std::vector<char> area(100, '\0');
+    Leitura l = Nova();
+    l.envelope = 1572;
+    l.membro = "nota.xml";
+    l.areaMembro = &area;
+    ASSERT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ(membros[0].bytes, std::string(area.data()));
+
+    Leitura errado = Nova();
+    errado.envelope = 1571;
+    EXPECT_EQ(1, errado.Executar());
+    EXPECT_EQ("Problemas de versão da DLL DescompMidiaZUV.\nDiferenças no tamanho do envelope (1571 x 1572)!",
+              errado.msg);
+}
