@@ -124,6 +124,11 @@ TEST(ErrnoTexts, RealFailingCallsGetTheirTexts) {
         {"symbolic link loop",
          [](const PastaTemporaria &p, const std::string &) { return open((p / "laco").c_str(), O_RDONLY); },
          "Erro 062: Muitos n\xedveis de liga\xe7\xf5" "es simb\xf3licas"},
+        {"execution without execute bits (refused even to root)",
+         [](const PastaTemporaria &p, const std::string &) {
+             return access((p / "arquivo").c_str(), X_OK);
+         },
+         "Erro 013: Permiss\xe3o de acesso negado"},
         {"full device",
          [](const PastaTemporaria &, const std::string &) {
              int fd = open("/dev/full", O_WRONLY);
@@ -171,10 +176,6 @@ TEST(ErrnoTexts, PermissionDenied) {
     PastaTemporaria pasta;
     EscreverArquivoInteiro(pasta / "fechado", "x");
     chmod((pasta / "fechado").c_str(), 0);
-    // Execution of a file without execute bits is refused even to root.
-    errno = 0;
-    EXPECT_LT(access((pasta / "fechado").c_str(), X_OK), 0);
-    EXPECT_STREQ(MensagensErrno(errno), "Erro 013: Permiss\xe3o de acesso negado");
     if (geteuid() == 0) GTEST_SKIP() << "running as root: reading is not refused";
     errno = 0;
     EXPECT_LT(open((pasta / "fechado").c_str(), O_RDONLY), 0);

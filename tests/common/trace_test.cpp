@@ -9,7 +9,22 @@
 #include <string>
 
 #include "common/scrambler.h"
+#include "log/controle_log.h"
 #include "support/fixtures.h"
+
+namespace {
+
+// The log file: its name is fixed at the first open of the process, which an
+// earlier test may have made under another name and folder.
+std::string ArquivoDoLog() {
+    std::string nome = std::string(ControleLog.nomeBase) + ".LOG";
+    for (char &c : nome)
+        if (c == '\\') c = '/';
+    if (nome.size() > 1 && nome[1] == ':') nome.erase(0, 2);
+    return nome;
+}
+
+}  // namespace
 
 TEST(TraceLines, ScramblerAtLevel9AndCrcCabecalhoAtLevel3) {
     PastaTemporaria pasta;
@@ -29,7 +44,7 @@ TEST(TraceLines, ScramblerAtLevel9AndCrcCabecalhoAtLevel3) {
         char saida[9];
         CrcCabecalho((char *)"ZUV", origem, 4, saida);
         ASSERT_EQ(LigarLog(nome, 0), 0);  // switches the log off, closing the file
-        std::string log = LerArquivoInteiro(pasta / ("traco_" + std::to_string(getpid()) + ".LOG"));
+        std::string log = LerArquivoInteiro(ArquivoDoLog());
         EXPECT_EQ(log.find("  Encripto(") != std::string::npos, c.scrambler) << log;
         EXPECT_EQ(log.find(", 0)") != std::string::npos, c.scrambler) << log;
         EXPECT_EQ(log.find("  Decripto(") != std::string::npos, c.scrambler) << log;
