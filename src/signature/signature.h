@@ -41,8 +41,9 @@ int AtualizarVerificacaoAssinatura(int final, const unsigned char *bytes, uint32
 // closes the message.
 int FinalizarVerificacaoAssinatura(const char *md5Esperado, char *msg, int tamMsg);
 
-// Decodes a whole signature held in memory: the length of the hash carried
-// for its content, or -1; *semConteudo becomes 1 when the message carries no
+// Decodes a whole signature held in memory in ContextoVerificacao and
+// closes it: the length of the hash computed over its content (0 when there
+// is none), or -1; *semConteudo becomes 1 when the message carries no
 // content bytes (not used by the library's operations).
 int VerificarAssinaturaCompleta(const unsigned char *bytes, uint32_t quantidade, int *semConteudo,
                                 char *msg, int tamMsg);

@@ -1,0 +1,241 @@
+// AssinarArquivo: signs one input file with a certificate of the current
+// user's store "My" into a detached PKCS #7 signature file beside the
+// output media.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/errno_texts.h"
+#include "common/text.h"
+#include "platform/cert_context.h"
+#include "platform/cert_error.h"
+#include "platform/certstore.h"
+#include "platform/descriptor_files.h"
+#include "platform/signed_message.h"
+#include "signature/signature.h"
+#include "signature/signature_messages.h"
+
+namespace {
+
+enum { TamanhoBloco = 20000, TamanhoNome = 3000, TamanhoMaximoCaminho = 300 };
+
+const char OidMd5[] = "1.2.840.113549.2.5";
+
+// What the call holds; released in the reverse order of acquisition.
+struct Recursos {
+    RepositorioCertificados *repositorio;
+    PCCERT_CONTEXT certificado;
+    ChavePrivada *chave;
+    FILE *entrada;
+    unsigned char *assinatura;
+    MensagemCripto *mensagem;
+};
+
+void Liberar(Recursos *r) {
+    if (r->mensagem) FecharMensagem(r->mensagem);
+    free(r->assinatura);
+    if (r->entrada) fclose(r->entrada);
+    if (r->chave) LiberarChavePrivada(r->chave);
+    if (r->certificado) LiberarContextoCertificado(r->certificado);
+    if (r->repositorio) FecharRepositorioCertificados(r->repositorio);
+    memset(r, 0, sizeof *r);
+}
+
+int FalharCertificado(Recursos *r, char *msg, int tamMsg, const char *formato) {
+    // The code and text are read before the releases can change them.
+    uint32_t codigo = UltimoErroCertificado();
+    char texto[512];
+    snprintf(texto, sizeof texto, "%s", TextoUltimoErroCertificado());
+    Liberar(r);
+    FormatarMensagem(msg, tamMsg, formato, codigo, texto);
+    return -1;
+}
+
+int FalharArquivo(Recursos *r, char *msg, int tamMsg, const char *formato, const char *caminho) {
+    int numero = errno;
+    Liberar(r);
+    FormatarMensagem(msg, tamMsg, formato, (unsigned)numero, caminho, MensagensErrno(numero));
+    return -1;
+}
+
+// The input file's name: after the last '\' (or '/', its system form),
+// else after the last ':', else the whole path.
+const char *NomeDoArquivo(const char *caminho) {
+    const char *barra = strrchr(caminho, '\\');
+    const char *barraSistema = strrchr(caminho, '/');
+    if (barraSistema && (!barra || barraSistema > barra)) barra = barraSistema;
+    if (barra) return barra + 1;
+    const char *doisPontos = strrchr(caminho, ':');
+    return doisPontos ? doisPontos + 1 : caminho;
+}
+
+// Finds the certificate by thumbprint (exactly 40 hexadecimal digits) or by subject text.
+int AcharCertificado(Recursos *r, const char *id, char *msg, int tamMsg) {
+    unsigned char hash[20];
+    int caracteres = (int)strlen(id);
+    int bytes = HexaParaBytes(id, caracteres, hash, (int)sizeof hash);
+    if (caracteres == 40 && bytes == 20) {
+        r->certificado = ProcurarCertificadoPorHash(r->repositorio, hash, (int)sizeof hash);
+        if (!r->certificado) {
+            if (UltimoErroCertificado() == ERRO_CERT_NAO_ACHADO) {
+                Liberar(r);
+                FormatarMensagem(msg, tamMsg, MSG_E4524, id);
+                return -1;
+            }
+            return FalharCertificado(r, msg, tamMsg, MSG_E4525);
+        }
+        return 0;
+    }
+    r->certificado = ProcurarCertificadoPorTitular(r->repositorio, id);
+    if (!r->certificado) {
+        if (UltimoErroCertificado() == ERRO_CERT_NAO_ACHADO) {
+            Liberar(r);
+            FormatarMensagem(msg, tamMsg, MSG_E4526, id);
+            return -1;
+        }
+        return FalharCertificado(r, msg, tamMsg, MSG_E4527);
+    }
+    return 0;
+}
+
+// Feeds the file to the message in blocks, the last one final. An empty
+// file is fed as one final block of no bytes, which signs empty content.
+int AlimentarMensagem(Recursos *r, const char *caminho, int64_t tamanho, char *msg, int tamMsg) {
+    static_assert(TamanhoBloco == 20000, "the file is read in blocks of 20,000 bytes");
+    unsigned char *bloco = (unsigned char *)malloc(TamanhoBloco);
+    if (!bloco) {
+        errno = ENOMEM;
+        return FalharArquivo(r, msg, tamMsg, MSG_E4510, caminho);
+    }
+    int64_t restante = tamanho, posicao = 0;
+    do {
+        size_t lidos = restante > 0 ? fread(bloco, 1, TamanhoBloco, r->entrada) : 0;
+        if (ferror(r->entrada)) {
+            free(bloco);
+            return FalharArquivo(r, msg, tamMsg, MSG_E4510, caminho);
+        }
+        if (restante > 0 && lidos == 0) {
+            // The file shrank after its size was taken.
+            free(bloco);
+            Liberar(r);
+            FormatarMensagem(msg, tamMsg, MSG_E4515, caminho, (long long)posicao, (long long)tamanho);
+            return -1;
+        }
+        restante -= (int64_t)lidos;
+        if (AtualizarMensagem(r->mensagem, bloco, (uint32_t)lidos, restante <= 0) != 0) {
+            uint32_t codigo = UltimoErroCertificado();
+            char texto[512];
+            snprintf(texto, sizeof texto, "%s", TextoUltimoErroCertificado());
+            free(bloco);
+            Liberar(r);
+            FormatarMensagem(msg, tamMsg, MSG_E4511, codigo, (long long)posicao, texto);
+            return -1;
+        }
+        posicao += (int64_t)lidos;
+    } while (restante > 0);
+    free(bloco);
+    return 0;
+}
+
+// Closes the message, the key, the certificate and the store in this order;
+// the first failure is reported, the rest is still released.
+int LiberarEmOrdem(Recursos *r, char *msg, int tamMsg) {
+    MensagemCripto *mensagem = r->mensagem;
+    r->mensagem = nullptr;
+    if (FecharMensagem(mensagem) != 0) return FalharCertificado(r, msg, tamMsg, MSG_E4530);
+    ChavePrivada *chave = r->chave;
+    r->chave = nullptr;
+    if (LiberarChavePrivada(chave) != 0) return FalharCertificado(r, msg, tamMsg, MSG_E4531);
+    LiberarContextoCertificado(r->certificado);
+    r->certificado = nullptr;
+    RepositorioCertificados *repositorio = r->repositorio;
+    r->repositorio = nullptr;
+    if (FecharRepositorioCertificados(repositorio) != 0) return FalharCertificado(r, msg, tamMsg, MSG_E4532);
+    return 0;
+}
+
+}  // namespace
+
+int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char *msg, int tamMsg) {
+    Recursos r;
+    memset(&r, 0, sizeof r);
+    const char *entrada = registro->Arquivo.Caminho;
+    if (!pastaAssinatura) pastaAssinatura = "";
+
+    // The signature's path must fit the record's field.
+    char caminhoAssinatura[sizeof registro->Assinatura.Caminho];
+    int n = snprintf(caminhoAssinatura, sizeof caminhoAssinatura, "%s\\%s.%s", pastaAssinatura,
+                     NomeDoArquivo(entrada), EXTENSAO_ASSINATURA);
+    if (n < 0 || n > TamanhoMaximoCaminho) {
+        FormatarMensagem(msg, tamMsg, MSG_E4516, entrada, TamanhoMaximoCaminho);
+        return -1;
+    }
+
+    if (!(r.repositorio = AbrirRepositorioCertificados("My"))) return FalharCertificado(&r, msg, tamMsg, MSG_E4500);
+    char id[sizeof registro->IdCertificado];
+    snprintf(id, sizeof id, "%.*s", (int)sizeof id - 1, registro->IdCertificado);
+    if (AcharCertificado(&r, id, msg, tamMsg) != 0) return -1;
+
+    char nome[TamanhoNome];
+    if (ObterNomeCertificado(r.certificado, NOME_EXIBICAO_SIMPLES, 0, nome, sizeof nome) <= 1)
+        return FalharCertificado(&r, msg, tamMsg, MSG_E4501);
+    if (ObterNomeCertificado(r.certificado, NOME_RDN, 0, nome, sizeof nome) <= 1)
+        return FalharCertificado(&r, msg, tamMsg, MSG_E4502);
+
+    uint32_t especificacao = 0;
+    if (AdquirirChavePrivada(r.certificado, &r.chave, &especificacao) != 0)
+        return FalharCertificado(&r, msg, tamMsg, MSG_E4503);
+    uint32_t tamInfo = 0;
+    if (ObterPropriedadeCertificado(r.certificado, PROPRIEDADE_INFO_PROVEDOR_CHAVE, nullptr, &tamInfo) != 0)
+        return FalharCertificado(&r, msg, tamMsg, MSG_E4504);
+    void *infoProvedor = malloc(tamInfo ? tamInfo : 1);
+    int lida = infoProvedor ? ObterPropriedadeCertificado(r.certificado, PROPRIEDADE_INFO_PROVEDOR_CHAVE,
+                                                          infoProvedor, &tamInfo)
+                            : (DefinirErroCertificado(ERRO_CERT_MEMORIA), -1);
+    free(infoProvedor);
+    if (lida != 0) return FalharCertificado(&r, msg, tamMsg, MSG_E4505);
+
+    if (!(r.entrada = AbrirStream(entrada, "rb"))) return FalharArquivo(&r, msg, tamMsg, MSG_E4506, entrada);
+    int64_t tamanho = 0;
+    if (EstadoArquivo64(entrada, &tamanho, nullptr) != 0)
+        return FalharArquivo(&r, msg, tamMsg, MSG_E4507, entrada);
+
+    // One signer with MD5, its key used as the exchange key; its certificate
+    // travels in the message.
+    InfoAssinanteCodificacao assinante = {r.certificado->info, r.chave, ESPECIFICACAO_TROCA_CHAVES, OidMd5};
+    DadosBinarios certificado = {r.certificado->tamanhoCodificado, r.certificado->bytesCodificados};
+    InfoMensagemAssinada info = {1, &assinante, 1, &certificado};
+    uint32_t tamAssinatura = CalcularTamanhoMensagemAssinada(&info, (uint32_t)tamanho);
+    if (tamAssinatura == 0) return FalharCertificado(&r, msg, tamMsg, MSG_E4508);
+    if (!(r.assinatura = (unsigned char *)malloc(tamAssinatura))) {
+        DefinirErroCertificado(ERRO_CERT_MEMORIA);
+        return FalharCertificado(&r, msg, tamMsg, MSG_E4508);
+    }
+    if (!(r.mensagem = AbrirMensagemParaCodificar(&info))) return FalharCertificado(&r, msg, tamMsg, MSG_E4509);
+
+    if (AlimentarMensagem(&r, entrada, tamanho, msg, tamMsg) != 0) return -1;
+    fclose(r.entrada);
+    r.entrada = nullptr;
+
+    if (ObterParametroMensagem(r.mensagem, PARAM_MSG_CONTEUDO, 0, r.assinatura, &tamAssinatura) != 0)
+        return FalharCertificado(&r, msg, tamMsg, MSG_E4512);
+    if (LiberarEmOrdem(&r, msg, tamMsg) != 0) return -1;
+
+    // The path goes into the record before the file is created.
+    memcpy(registro->Assinatura.Caminho, caminhoAssinatura, (size_t)n + 1);
+    FILE *saida = AbrirStream(caminhoAssinatura, "wb");
+    if (!saida) return FalharArquivo(&r, msg, tamMsg, MSG_E4513, caminhoAssinatura);
+    errno = 0;
+    size_t gravados = fwrite(r.assinatura, 1, tamAssinatura, saida);
+    int erroGravacao = (gravados != tamAssinatura || ferror(saida)) ? (errno ? errno : EIO) : 0;
+    if (fclose(saida) != 0 && !erroGravacao) erroGravacao = errno ? errno : EIO;
+    if (erroGravacao) {
+        // No partial signature file stays behind.
+        RemoverArquivo(caminhoAssinatura);
+        errno = erroGravacao;
+        return FalharArquivo(&r, msg, tamMsg, MSG_E4514, caminhoAssinatura);
+    }
+    Liberar(&r);
+    return 0;
+}
