@@ -9,33 +9,33 @@ static const uint16_t InicialCripto = (uint16_t)(VORMELIO_CRIPTO_INICIAL);
 static const uint32_t SomaCripto = (uint16_t)(VORMELIO_CRIPTO_SOMA);
 static const uint32_t FatorCripto = (uint16_t)(VORMELIO_CRIPTO_FATOR);
 
-static inline uint16_t ProximoAcumulador(uint16_t acumulador, unsigned char e) {
-    uint32_t soma = ((uint32_t)e + acumulador) & 0xFFFFu;
-    return (uint16_t)((SomaCripto - soma * FatorCripto) & 0xFFFFu);
-}
+static void Percorrer(const void *origem, void *destino, int32_t quantidade, bool cifrar);
 
 void Encripto(const void *origem, void *destino, int32_t quantidade) {
     GravarLog(9, "  Encripto(%x, %x, %d)\n", (unsigned)(uintptr_t)origem,
               (unsigned)(uintptr_t)destino, quantidade);
-    const unsigned char *o = (const unsigned char *)origem;
-    unsigned char *d = (unsigned char *)destino;
-    uint16_t acumuladorCripto = InicialCripto;
-    for (int32_t i = 0; i < quantidade; i++) {
-        unsigned char e = (unsigned char)(o[i] ^ (acumuladorCripto >> 8));
-        d[i] = e;
-        acumuladorCripto = ProximoAcumulador(acumuladorCripto, e);
-    }
+    Percorrer(origem, destino, quantidade, true);
 }
 
 void Decripto(const void *origem, void *destino, int32_t quantidade) {
     GravarLog(9, "  Decripto(%x, %x, %d)\n", (unsigned)(uintptr_t)origem,
               (unsigned)(uintptr_t)destino, quantidade);
+    Percorrer(origem, destino, quantidade, false);
+}
+
+// Both directions XOR each byte with the state's high byte; the state moves
+// on from the scrambled byte, which is the output when scrambling and the
+// input when unscrambling. Each byte is read before its place is written.
+static void Percorrer(const void *origem, void *destino, int32_t quantidade, bool cifrar) {
     const unsigned char *o = (const unsigned char *)origem;
     unsigned char *d = (unsigned char *)destino;
     uint16_t acumuladorCripto = InicialCripto;
     for (int32_t i = 0; i < quantidade; i++) {
-        unsigned char e = o[i];
-        d[i] = (unsigned char)(e ^ (acumuladorCripto >> 8));
-        acumuladorCripto = ProximoAcumulador(acumuladorCripto, e);
+        unsigned char entrada = o[i];
+        unsigned char saida = (unsigned char)(entrada ^ (acumuladorCripto >> 8));
+        d[i] = saida;
+        uint32_t e = cifrar ? saida : entrada;
+        uint32_t soma = (e + acumuladorCripto) & 0xFFFFu;
+        acumuladorCripto = (uint16_t)((SomaCripto - soma * FatorCripto) & 0xFFFFu);
     }
 }
