@@ -1,0 +1,23 @@
+// Failure reporting of the file, line and host helpers.
+#ifndef VORMELIO_HOST_FAILURE_H
+#define VORMELIO_HOST_FAILURE_H
+
+#include <stdint.h>
+
+// Formats the message into msg (cut to fit tamMsg bytes with its
+// terminator) and logs it whole at level 3 as "E#C%04d: %s\n"; returns -1.
+int FalharHelper(int codigo, char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Empties the caller's message buffer.
+void LimparMensagem(char *msg, int tamMsg);
+
+// The low 32 bits of an address, as trace lines show pointers.
+static inline unsigned PonteiroTraco(const void *ponteiro) {
+    return (unsigned)(uintptr_t)ponteiro;
+}
+
+// A text for "%s", "(null)" for a null pointer as the runtime prints it.
+static inline const char *TextoTraco(const char *texto) { return texto ? texto : "(null)"; }
+
+#endif
