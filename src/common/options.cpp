@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/text.h"
 #include "log/log.h"
 
 namespace vormelio {
@@ -70,14 +71,6 @@ int getopt(int argc, char *const argv[], const char *opcoes) {
     return letra;
 }
 
-// Copies at most tamanho - 1 of the comprimento bytes at inicio into saida.
-static void CopiarCortado(char *saida, int tamanho, const char *inicio, size_t comprimento) {
-    if (tamanho < 1) return;
-    size_t copiar = comprimento < (size_t)(tamanho - 1) ? comprimento : (size_t)(tamanho - 1);
-    memcpy(saida, inicio, copiar);
-    saida[copiar] = '\0';
-}
-
 void obter_campo(char **cursor, char *saida, int tamanho) {
     if (!cursor || !*cursor || !saida) return;
     char *p = *cursor;
@@ -87,7 +80,7 @@ void obter_campo(char **cursor, char *saida, int tamanho) {
     } else if (*p == '"') {
         const char *inicio = p + 1;
         size_t comprimento = strcspn(inicio, "\"");
-        CopiarCortado(saida, tamanho, inicio, comprimento);
+        CopiarParteCortada(saida, tamanho, inicio, comprimento);
         // The cursor passes the whole field, even when it was cut, so the
         // next call starts at the next field.
         p += 1 + comprimento;
@@ -95,7 +88,7 @@ void obter_campo(char **cursor, char *saida, int tamanho) {
         if (*p != '\0') p++;
     } else {
         size_t comprimento = strcspn(p, " ");
-        CopiarCortado(saida, tamanho, p, comprimento);
+        CopiarParteCortada(saida, tamanho, p, comprimento);
         p += comprimento;
         if (*p != '\0') p++;
     }

@@ -7,8 +7,6 @@
 
 #include "log/log.h"
 
-static size_t CopiarParte(char *saida, int tamanho, const char *inicio, size_t comprimento);
-
 void AlocarCopiar(char **destino, const char *origem) {
     if (!destino) return;
     GravarLog(5, "    AlocarCopiar(%x, %s)\n", (unsigned)(uintptr_t)*destino,
@@ -39,7 +37,7 @@ char *ObterNomeArquivo(const char *caminho, char *saida, int tamanho) {
         else
             GravarLog(0, "E#C3001: Erro interno! %d x %d\n", (int)comprimento, tamanho);
     }
-    CopiarParte(saida, tamanho, nome, comprimento);
+    CopiarParteCortada(saida, tamanho, nome, comprimento);
     return saida;
 }
 
@@ -54,14 +52,6 @@ char *ObterDiretorioArquivo(const char *caminho, char *saida, int tamanho) {
     size_t comprimento = barra ? (size_t)(barra - caminho) : 0;
     if (comprimento > (size_t)tamanho - 1)
         GravarLog(0, "E#C3004: Erro interno! %d x %d\n", (int)comprimento, tamanho);
-    CopiarParte(saida, tamanho, caminho, comprimento);
+    CopiarParteCortada(saida, tamanho, caminho, comprimento);
     return saida;
-}
-
-// Copies the part, cut to tamanho - 1 characters, and ends it with a NUL.
-static size_t CopiarParte(char *saida, int tamanho, const char *inicio, size_t comprimento) {
-    size_t copiar = comprimento < (size_t)tamanho - 1 ? comprimento : (size_t)tamanho - 1;
-    memcpy(saida, inicio, copiar);
-    saida[copiar] = '\0';
-    return copiar;
 }

@@ -60,6 +60,14 @@ char *SepararCampo(char *texto, const char *delimitadores, char **proximo) {
     return campo;
 }
 
+size_t CopiarParteCortada(char *saida, int tamanho, const char *inicio, size_t comprimento) {
+    if (tamanho < 1 || !saida) return 0;
+    size_t copiar = comprimento < (size_t)(tamanho - 1) ? comprimento : (size_t)(tamanho - 1);
+    memcpy(saida, inicio, copiar);
+    saida[copiar] = '\0';
+    return copiar;
+}
+
 void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...) {
     if (!msg || tamMsg < 1) return;
     if (!formato) {

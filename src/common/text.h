@@ -2,6 +2,7 @@
 #ifndef VORMELIO_TEXT_H
 #define VORMELIO_TEXT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Trimmed copy of a counted field; destino holds at least tamanho + 1 bytes.
@@ -22,6 +23,10 @@ int VerificarDigitosCNPJ(const char *documento, char *msg, int tamMsg);
 int VerificarDigitosCPF(const char *documento, char *msg, int tamMsg);
 int TestarVersaoParametros(int maior, int menor, int revisao, char *versao);
 int ConverterCampoNumerico(const void *campo, int tamanho);
+
+// Copies at most tamanho - 1 of the comprimento bytes at inicio into saida
+// and ends them with a NUL; nothing when tamanho < 1. The number copied.
+size_t CopiarParteCortada(char *saida, int tamanho, const char *inicio, size_t comprimento);
 
 // Writes a message into the caller's buffer as sprintf does, cut to fit
 // tamMsg bytes with its terminator; nothing when msg is null or tamMsg < 1.
