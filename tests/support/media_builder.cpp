@@ -94,6 +94,9 @@ std::string MontarMidia(const MidiaTeste &m, bool comEnvelope) {
 
 std::string EntradaDaLista(const std::string &caminho, const std::string &md5,
                          const std::string &certificado) {
+    // A list whose text ends with ',' loses its last entry: no empty tail.
+    if (md5.empty() && certificado.empty()) return caminho + ",xml";
+    if (md5.empty()) return caminho + ",xml,0," + certificado;
     return caminho + ",xml,0," + certificado + "," + md5;
 }
 

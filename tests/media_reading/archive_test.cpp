@@ -1,0 +1,247 @@
+// The archive against its lists, member verification by MD5 and by
+// signature, archives made by other tools, and what an extraction may write.
+#include <gtest/gtest.h>
+
+#include "reading_support.h"
+
+class ArquivoMidia : public ::testing::Test {
+  protected:
+    PastaTemporaria pasta;
+    std::string arquivo, destino;
+
+    void SetUp() override {
+        arquivo = pasta / "midia.zuv";
+        destino = pasta / "saida";
+        ExecutarComando("mkdir " + destino);
+    }
+    Leitura Gravar(const MidiaTeste &m) {
+        EscreverArquivoInteiro(arquivo, MontarMidia(m));
+        Leitura l;
+        l.arquivo = arquivo;
+        l.pasta = destino.c_str();
+        l.senha = m.senha.empty() ? nullptr : m.senha.c_str();
+        return l;
+    }
+    std::string Conteudo(const std::string &p) {
+        std::string saida;
+        ExecutarComando("cd " + p + " && find . -mindepth 1 | sort", &saida);
+        return saida;
+    }
+};
+
+TEST_F(ArquivoMidia, MembersAndListsMustCorrespond) {
+    std::vector<MembroTeste> membros = {{"a.txt", "aaa"}, {"b.txt", "bbb"}};
+    struct Caso {
+        std::string lista;
+        std::string contagens;   // "(expected x tested x matched)"; empty: accepted
+    } casos[] = {
+        {"a.txt,xml", "(1 x 2 x 1)"},                       // a member no list names
+        {"a.txt,xml;b.txt,xml;c.txt,xml", "(3 x 2 x 2)"},    // a file the archive lacks
+        {"a.txt,xml,0,CERT;b.txt,xml", "(3 x 2 x 2)"},       // its signature is missing
+        {"d:/x/a.txt,xml;c:\\y\\b.txt,xml", ""},              // drive letters, both separators
+        {"a.txt,xml,;b.txt,xml", ""},                         // ';' after a ',' ends the entry
+        {"a.txt,xml;;b.txt,xml", "(2 x 2 x 1)"},              // the reader sees ";b.txt"
+    };
+    for (const Caso &c : casos) {
+        MidiaTeste m;
+        m.listas = {c.lista};
+        m.zip = CriarZipTeste(membros, m.senha);
+        Leitura l = Gravar(m);
+        l.pasta = nullptr;
+        if (c.contagens.empty()) {
+            EXPECT_EQ(0, l.Executar()) << c.lista << ": " << l.msg;
+        } else {
+            EXPECT_EQ(1, l.Executar()) << c.lista;
+            EXPECT_EQ("Inconsistência nos arquivos dos parâmetros com os arquivos do ZIP " + arquivo +
+                          " " + c.contagens + "!",
+                      l.msg);
+        }
+    }
+
+    // A second record's list counts too; its other lines are not lists.
+    MidiaTeste m;
+    m.listas = {"a.txt,xml", "b.txt,xml"};
+    m.zip = CriarZipTeste(membros, m.senha);
+    Leitura l = Gravar(m);
+    EXPECT_EQ(0, l.Executar()) << l.msg;
+}
+
+TEST_F(ArquivoMidia, ListLimitsAreRefused) {
+    // Each signed entry found counts two members: 50 fit, 51 do not.
+    for (int quantidade : {50, 51}) {
+        std::vector<MembroTeste> membros;
+        std::string lista;
+        for (int i = 0; i < quantidade; i++) {
+            std::string nome = "f" + std::to_string(i);
+            membros.push_back({nome, "x"});
+            membros.push_back({nome + ".p7b", "y"});
+            lista += (i ? ";" : "") + EntradaDaLista(nome, "", "CERT");
+        }
+        MidiaTeste m;
+        m.listas = {lista};
+        m.zip = CriarZipTeste(membros, m.senha, true);
+        Leitura l = Gravar(m);
+        l.pasta = nullptr;
+        if (quantidade == 50) {
+            EXPECT_EQ(0, l.Executar()) << l.msg;
+        } else {
+            EXPECT_EQ(1, l.Executar());
+            EXPECT_EQ("Excesso de arquivos de entrada! O limite é 100.", l.msg);
+        }
+    }
+
+    MidiaTeste m;
+    m.zip = CriarZipTeste({{"a.txt", "x"}}, m.senha);
+    Leitura l;
+    m.listas = {"a.txt,xml,0,,,extra"};
+    l = Gravar(m);
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ("Excedeu o limite de 5 parametros por arquivo de entrada!.", l.msg);
+}
+
+TEST_F(ArquivoMidia, ATamperedMemberFailsItsDigest) {
+    std::vector<MembroTeste> membros = {{"a.txt", "original"}, {"b.txt", "outro"}};
+    struct Caso {
+        std::string md5;
+        VormelioLong resultado;
+    } casos[] = {
+        {Md5Hex("original"), 0},
+        {Md5Hex("alterado"), 1},
+        {"", 0},   // no digest: not verified
+    };
+    for (const Caso &c : casos) {
+        MidiaTeste m;
+        m.listas = {EntradaDaLista("a.txt", c.md5) + ";" + EntradaDaLista("b.txt", Md5Hex("outro"))};
+        m.zip = CriarZipTeste(membros, m.senha);
+        Leitura l = Gravar(m);
+        l.pasta = nullptr;
+        EXPECT_EQ(c.resultado, l.Executar()) << c.md5;
+        if (c.resultado) {
+            EXPECT_EQ("Assinatura do arquivo " + arquivo + " não confere!", l.msg);
+        }
+    }
+}
+
+TEST_F(ArquivoMidia, ASignedMemberIsVerifiedAgainstItsSignature) {
+    if (!*PEER_OPENSSL) GTEST_SKIP() << "openssl not found: no certificate to sign with";
+    std::string original = pasta / "nota.xml";
+    EscreverArquivoInteiro(original, "<nota>assinada</nota>\n");
+    std::string comando = std::string(PEER_OPENSSL) +
+        " req -x509 -newkey rsa:2048 -nodes -subj /CN=Assinante -days 2 -keyout " + pasta.caminho +
+        "/k.pem -out " + pasta.caminho + "/c.pem 2>/dev/null && " + PEER_OPENSSL +
+        " smime -sign -binary -noattr -md md5 -outform DER -in " + original + " -signer " +
+        pasta.caminho + "/c.pem -inkey " + pasta.caminho + "/k.pem -out " + original + ".p7b";
+    ASSERT_EQ(0, ExecutarComando(comando));
+    std::string assinatura = LerArquivoInteiro(original + ".p7b");
+    std::string md5 = Md5Hex(LerArquivoInteiro(original));
+
+    struct Caso {
+        std::string conteudo;
+        VormelioLong resultado;
+        std::string inicioMensagem;
+    } casos[] = {
+        {"<nota>assinada</nota>\n", 0, ""},
+        {"<nota>alterada</nota>\n", 1, "E#C5326"},
+    };
+    for (const Caso &c : casos) {
+        MidiaTeste m;
+        m.listas = {EntradaDaLista("nota.xml", md5, "Assinante")};
+        m.zip = CriarZipTeste({{"nota.xml", c.conteudo}, {"nota.xml.p7b", assinatura}}, m.senha);
+        Leitura l = Gravar(m);
+        EXPECT_EQ(c.resultado, l.Executar()) << l.msg;
+        EXPECT_EQ(0u, l.msg.find(c.inicioMensagem)) << l.msg;
+        if (c.resultado == 0) {
+            EXPECT_EQ(c.conteudo, LerArquivoInteiro(destino + "/nota.xml"));
+        }
+    }
+}
+
+TEST_F(ArquivoMidia, StoredPathsAreDroppedAndUnsafeNamesRefused) {
+    // Names with folders and "..": libzip keeps them as given.
+    struct Caso {
+        std::string nome, lista;
+        bool aceito;
+        std::string extraido;
+    } casos[] = {
+        {"sub/pasta/a.txt", "a.txt,xml", true, "./a.txt\n"},
+        {"../../fora.txt", "fora.txt,xml", true, "./fora.txt\n"},
+        {"sub\\b.txt", "b.txt,xml", true, "./b.txt\n"},
+        {"..", "..,xml", false, ""},
+        {"x/..", "..,xml", false, ""},
+        {"c:evil.txt", "c:evil.txt,xml", false, ""},
+    };
+    for (const Caso &c : casos) {
+        ExecutarComando("rm -rf " + destino + " && mkdir " + destino);
+        MidiaTeste m;
+        m.listas = {c.lista + ";ok.txt,xml"};
+        m.zip = CriarZipTeste({{"ok.txt", "ok"}, {c.nome, "conteudo"}}, m.senha);
+        Leitura l = Gravar(m);
+        if (c.aceito) {
+            EXPECT_EQ(0, l.Executar()) << c.nome << ": " << l.msg;
+            EXPECT_EQ(c.extraido + "./ok.txt\n", Conteudo(destino)) << c.nome;
+        } else {
+            EXPECT_EQ(1, l.Executar()) << c.nome;
+            EXPECT_NE(std::string::npos, l.msg.find("nome inválido")) << l.msg;
+            EXPECT_EQ("", Conteudo(destino)) << c.nome;
+        }
+    }
+    // Nothing was written beside the folder.
+    EXPECT_FALSE(ArquivoExiste(pasta / "fora.txt"));
+}
+
+TEST_F(ArquivoMidia, ReadsArchivesOfInfoZip) {
+    if (!*PEER_ZIP) GTEST_SKIP() << "Info-ZIP zip not found";
+    std::string origem = pasta / "origem";
+    ExecutarComando("mkdir -p " + origem + "/sub");
+    EscreverArquivoInteiro(origem + "/sub/a.txt", "linha 1\nlinha 2\n");
+    EscreverArquivoInteiro(origem + "/b.bin", std::string(5000, '\x01') + "fim");
+    struct Caso {
+        const char *opcoes;
+        const char *senha;
+    } casos[] = {{"-e -P segredo", "segredo"}, {"", ""}};
+    for (const Caso &c : casos) {
+        ExecutarComando("rm -rf " + destino + " " + pasta.caminho + "/z.zip && mkdir " + destino);
+        ASSERT_EQ(0, ExecutarComando("cd " + origem + " && " + PEER_ZIP + " -q " + c.opcoes + " " +
+                                     pasta.caminho + "/z.zip sub/a.txt b.bin"));
+        MidiaTeste m;
+        m.senha = c.senha;
+        m.listas = {EntradaDaLista("c:\\x\\a.txt", Md5Hex("linha 1\nlinha 2\n")) + ";b.bin,xml"};
+        m.zip = LerArquivoInteiro(pasta / "z.zip");
+        Leitura l = Gravar(m);
+        ASSERT_EQ(0, l.Executar()) << c.opcoes << ": " << l.msg;
+        EXPECT_EQ("./a.txt\n./b.bin\n", Conteudo(destino));
+        EXPECT_EQ(LerArquivoInteiro(origem + "/b.bin"), LerArquivoInteiro(destino + "/b.bin"));
+    }
+}
+
+TEST_F(ArquivoMidia, AFailedHandOutLeavesNoFileBehind) {
+    MidiaTeste m;
+    m.listas = {"a.txt,xml"};
+    m.zip = CriarZipTeste({{"a.txt", "conteudo"}}, m.senha);
+    std::string alvo = pasta / "alvo.txt";
+    EscreverArquivoInteiro(alvo, "anterior");
+
+    // A member the archive lacks: the old file stays as it was.
+    Leitura l = Gravar(m);
+    l.pasta = nullptr;
+    l.membro = "b.txt";
+    l.destino = alvo.c_str();
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ(0u, l.msg.find("Erro no arquivo " + arquivo + " !\nErro: 11 - ")) << l.msg;
+    EXPECT_EQ("anterior", LerArquivoInteiro(alvo));
+    EXPECT_EQ("./alvo.txt\n./midia.zuv\n./saida\n", Conteudo(pasta.caminho));
+
+    // A folder that does not exist.
+    std::string impossivel = pasta / "nao/existe.txt";
+    l.membro = "a.txt";
+    l.destino = impossivel.c_str();
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ(0u, l.msg.find("Erro no criar " + impossivel + "!\n")) << l.msg;
+
+    // Member to a file followed by the whole extraction.
+    l.destino = alvo.c_str();
+    l.pasta = destino.c_str();
+    EXPECT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ("conteudo", LerArquivoInteiro(alvo));
+    EXPECT_EQ("conteudo", LerArquivoInteiro(destino + "/a.txt"));
+}
