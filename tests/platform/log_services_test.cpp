@@ -17,6 +17,9 @@
 
 namespace {
 
+// Mutexes live until the process ends; the tests keep theirs reachable.
+std::vector<MutexSistema *> &mutexesDoProcesso = *new std::vector<MutexSistema *>;
+
 struct Caminho {
     const char *windows;
     size_t tamanho;
@@ -103,6 +106,7 @@ TEST(MutexUnico, ThreadsRacingForTheFirstCreationShareOneMutex) {
         for (auto &t : ts) t.join();
         pthread_barrier_destroy(&largada);
         ASSERT_NE(lugar, nullptr);
+        mutexesDoProcesso.push_back(lugar);
         for (MutexSistema *m : obtidos) ASSERT_EQ(m, lugar) << "round " << rodada;
     }
 }
@@ -112,6 +116,7 @@ TEST(MutexUnico, MutexLeftByAnEndedThreadIsTakenByTheNextWaiter) {
     int erro = 0;
     MutexSistema *m = ObterMutexUnico(&lugar, &erro);
     ASSERT_NE(m, nullptr);
+    mutexesDoProcesso.push_back(m);
     std::thread dono([&] { EXPECT_EQ(EsperarMutex(m), 0); });
     dono.join();
     EXPECT_EQ(EsperarMutex(m), 0);
