@@ -1,0 +1,300 @@
+// Building an archive on libzip: the names checked and named, the password
+// asked through the callback record, every input added as a file source
+// (deflated at the level asked, or stored for the stored suffixes), and the
+// archive written in one step when it is closed. An archive that exists is
+// opened and added to; its members are copied as they are.
+#include "zip/zip_build.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <zip.h>
+
+#include "platform/descriptor_files.h"
+#include "platform/paths.h"
+
+ZIPUSERFUNCTIONS *lpZipUserFunctions = nullptr;
+
+namespace {
+
+enum { TamNomeMembro = 4 * 1024, TamCaminhoEntrada = 4 * 1024 };
+
+struct MembroNovo {
+    char nome[TamNomeMembro];          // as stored (UTF-8 when it had high bytes)
+    char sistema[TAM_CAMINHO_SISTEMA]; // the input file's system path
+    int utf8;
+};
+
+void Avisar(const ZPOPT *opcoes, const char *formato, const char *texto);
+int PedirSenha(const char *arquivo, char *senha);
+int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro);
+int NomesRepetidos(const MembroNovo *membros, int quantidade);
+int AbrirArquivo(const char *arquivo, const char *sistema, zip_t **za, int *novo);
+int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha);
+int DefinirComentario(zip_t *za);
+int CodigoDoErroLibzip(int erro);
+int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho);
+
+}  // namespace
+
+int ZpArchive(ZCL comando, const ZPOPT *opcoes) {
+    if (!opcoes || !comando.lpszZipFN || !comando.lpszZipFN[0] || comando.argc < 0 ||
+        (comando.argc > 0 && !comando.FNV) || opcoes->Date || comando.lpszAltFNL ||
+        opcoes->fLevel < 0 || opcoes->fLevel > 9)
+        return ZipErroParametros;
+    if (comando.argc == 0) return ZipErroNadaFazer;
+
+    char senha[TamRespostaSenhaZip] = "";
+    if (opcoes->fEncrypt) {
+        int r = PedirSenha(comando.lpszZipFN, senha);
+        if (r != ZipOk) {
+            Avisar(opcoes, "zip error: %s\n", TextoErroZip(r));
+            return r;
+        }
+    }
+
+    MembroNovo *membros = (MembroNovo *)calloc((size_t)comando.argc, sizeof(MembroNovo));
+    if (!membros) return ZipErroMemoria;
+    int resultado = ZipOk;
+    for (int i = 0; i < comando.argc && resultado == ZipOk; i++)
+        resultado = PrepararMembro(opcoes, comando.FNV[i], &membros[i]);
+    if (resultado == ZipOk && NomesRepetidos(membros, comando.argc))
+        resultado = ZipErroParametros;
+
+    char sistema[TAM_CAMINHO_SISTEMA];
+    zip_t *za = nullptr;
+    int novo = 1;
+    if (resultado == ZipOk && CaminhoSistema(comando.lpszZipFN, sistema, sizeof sistema) != 0)
+        resultado = ZipErroCriacao;
+    if (resultado == ZipOk) resultado = AbrirArquivo(comando.lpszZipFN, sistema, &za, &novo);
+    for (int i = 0; i < comando.argc && resultado == ZipOk; i++) {
+        if (!opcoes->fQuiet) Avisar(opcoes, "  adding: %s\n", membros[i].nome);
+        resultado = AdicionarMembro(za, opcoes, &membros[i], opcoes->fEncrypt ? senha : nullptr);
+    }
+    if (resultado == ZipOk && opcoes->fComment) resultado = DefinirComentario(za);
+    if (resultado == ZipOk && zip_close(za) != 0) {
+        resultado = CodigoDoErroLibzip(zip_error_code_zip(zip_get_error(za)));
+        // A new archive whose file cannot be made in its folder cannot be
+        // opened for writing at all.
+        if (novo && resultado == ZipErroTemporario) resultado = ZipErroCriacao;
+    } else if (resultado == ZipOk) {
+        za = nullptr;
+    }
+    if (za) zip_discard(za);
+    memset(senha, 0, sizeof senha);
+    free(membros);
+    if (resultado != ZipOk) Avisar(opcoes, "zip error: %s\n", TextoErroZip(resultado));
+    return resultado;
+}
+
+int SufixoArmazenado(const char *nome) {
+    static const char *const Sufixos[] = {".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj"};
+    if (!nome) return 0;
+    size_t n = strlen(nome);
+    for (const char *sufixo : Sufixos) {
+        size_t s = strlen(sufixo);
+        if (n >= s && strcasecmp(nome + n - s, sufixo) == 0) return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+void Avisar(const ZPOPT *opcoes, const char *formato, const char *texto) {
+    (void)opcoes;
+    if (!lpZipUserFunctions || !lpZipUserFunctions->print) return;
+    char linha[TamNomeMembro + 64];
+    int n = snprintf(linha, sizeof linha, formato, texto);
+    if (n < 0) return;
+    if ((size_t)n >= sizeof linha) n = (int)sizeof linha - 1;
+    lpZipUserFunctions->print(linha, (unsigned long)n);
+}
+
+// Asks for the password and for its confirmation; both answers must agree
+// and must not be empty.
+int PedirSenha(const char *arquivo, char *senha) {
+    if (!lpZipUserFunctions || !lpZipUserFunctions->password) return ZipErroParametros;
+    char confirmacao[TamRespostaSenhaZip] = "";
+    if (lpZipUserFunctions->password(senha, TamRespostaSenhaZip, "Enter password: ", arquivo) != 0)
+        return ZipErroInterrompido;
+    senha[TamRespostaSenhaZip - 1] = '\0';
+    if (lpZipUserFunctions->password(confirmacao, TamRespostaSenhaZip, "Verify password: ",
+                                     arquivo) != 0)
+        return ZipErroInterrompido;
+    confirmacao[TamRespostaSenhaZip - 1] = '\0';
+    int iguais = strcmp(senha, confirmacao) == 0;
+    memset(confirmacao, 0, sizeof confirmacao);
+    if (!iguais || senha[0] == '\0') return ZipErroParametros;
+    return ZipOk;
+}
+
+// The input's system path and the member's name; the input must be a file
+// that can be opened for reading.
+int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro) {
+    if (!caminho || !caminho[0]) return ZipErroParametros;
+    char completo[TamCaminhoEntrada];
+    int absoluto = caminho[0] == '\\' || caminho[0] == '/' || (caminho[0] && caminho[1] == ':');
+    const char *raiz = opcoes->szRootDir;
+    int n = raiz && raiz[0] && !absoluto
+                ? snprintf(completo, sizeof completo, "%s\\%s", raiz, caminho)
+                : snprintf(completo, sizeof completo, "%s", caminho);
+    if (n < 0 || (size_t)n >= sizeof completo) return ZipErroParametros;
+    if (CaminhoSistema(completo, membro->sistema, sizeof membro->sistema) != 0)
+        return ZipErroParametros;
+
+    // The stored name: the base name, or the path without its drive and its
+    // leading separators, with '/' separators.
+    const char *nome = caminho;
+    if (opcoes->fJunkDir) {
+        for (const char *p = caminho; *p; p++)
+            if (*p == '\\' || *p == '/' || *p == ':') nome = p + 1;
+    } else {
+        if (nome[0] && nome[1] == ':') nome += 2;
+        while (*nome == '\\' || *nome == '/') nome++;
+    }
+    char semBarras[TamNomeMembro];
+    if (strlen(nome) >= sizeof semBarras) return ZipErroParametros;
+    size_t k = 0;
+    for (; nome[k]; k++) semBarras[k] = nome[k] == '\\' ? '/' : nome[k];
+    semBarras[k] = '\0';
+    if (!semBarras[0] || semBarras[k - 1] == '/') return ZipErroAbrirEntrada;
+    membro->utf8 = 0;
+    for (const char *p = semBarras; *p; p++)
+        if ((unsigned char)*p >= 0x80) membro->utf8 = 1;
+    if (membro->utf8) {
+        if (Cp1252ParaUtf8(semBarras, membro->nome, sizeof membro->nome) != 0)
+            return ZipErroParametros;
+    } else {
+        memcpy(membro->nome, semBarras, k + 1);
+    }
+
+    int64_t tamanho = 0;
+    int pasta = 0;
+    if (EstadoArquivo64(completo, &tamanho, &pasta) != 0 || pasta) return ZipErroAbrirEntrada;
+    int d = AbrirDescritorLeitura(completo);
+    if (d < 0) return ZipErroAbrirEntrada;
+    FecharDescritor(d);
+    return ZipOk;
+}
+
+// Two inputs that would give one member name (compared as a Windows file
+// system compares names, without regard to case).
+int NomesRepetidos(const MembroNovo *membros, int quantidade) {
+    for (int i = 0; i < quantidade; i++)
+        for (int j = 0; j < i; j++)
+            if (strcasecmp(membros[i].nome, membros[j].nome) == 0) return 1;
+    return 0;
+}
+
+int AbrirArquivo(const char *arquivo, const char *sistema, zip_t **za, int *novo) {
+    // An empty file is no archive yet: it is written as a new one.
+    int64_t tamanho = 0;
+    int existe = EstadoArquivo64(arquivo, &tamanho, nullptr) == 0 && tamanho > 0;
+    *novo = !existe;
+    int erro = 0;
+    *za = zip_open(sistema, existe ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (*za) return ZipOk;
+    switch (erro) {
+    case ZIP_ER_MEMORY: return ZipErroMemoria;
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS: return ZipErroEstrutura;
+    case ZIP_ER_EOF: return ZipErroFimArquivo;
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK: return ZipErroLeitura;
+    default: return ZipErroCriacao;
+    }
+}
+
+int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha) {
+    zip_source_t *fonte = zip_source_file(za, membro->sistema, 0, 0);
+    if (!fonte) {
+        int erro = zip_error_code_zip(zip_get_error(za));
+        return erro == ZIP_ER_MEMORY ? ZipErroMemoria : ZipErroAbrirEntrada;
+    }
+    zip_flags_t codificacao = membro->utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+    zip_int64_t indice = zip_file_add(za, membro->nome, fonte, ZIP_FL_OVERWRITE | codificacao);
+    if (indice < 0) {
+        zip_source_free(fonte);
+        int erro = zip_error_code_zip(zip_get_error(za));
+        return erro == ZIP_ER_MEMORY ? ZipErroMemoria : ZipErroParametros;
+    }
+    zip_uint64_t i = (zip_uint64_t)indice;
+    int armazenar = opcoes->fLevel == 0 || SufixoArmazenado(membro->nome);
+    if (zip_set_file_compression(za, i, armazenar ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 armazenar ? 0 : (zip_uint32_t)opcoes->fLevel) != 0)
+        return ZipErroLogica;
+    if (senha && zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, senha) != 0)
+        return ZipErroLogica;
+    return ZipOk;
+}
+
+int DefinirComentario(zip_t *za) {
+    if (!lpZipUserFunctions || !lpZipUserFunctions->comment) return ZipOk;
+    char *comentario = (char *)calloc(TamComentarioZip, 1);
+    if (!comentario) return ZipErroMemoria;
+    int resultado = ZipOk;
+    if (lpZipUserFunctions->comment(comentario) != 0) {
+        comentario[TamComentarioZip - 1] = '\0';
+        size_t n = strlen(comentario);
+        if (n > 0xFFFF) n = 0xFFFF;
+        if (zip_set_archive_comment(za, comentario, (zip_uint16_t)n) != 0)
+            resultado = ZipErroFormatoComentario;
+    }
+    free(comentario);
+    return resultado;
+}
+
+int CodigoDoErroLibzip(int erro) {
+    switch (erro) {
+    case ZIP_ER_MEMORY: return ZipErroMemoria;
+    case ZIP_ER_WRITE:
+    case ZIP_ER_CLOSE: return ZipErroEscrita;
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_RENAME:
+    case ZIP_ER_REMOVE: return ZipErroTemporario;
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK: return ZipErroLeitura;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_NOENT: return ZipErroAbrirEntrada;
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS: return ZipErroEstrutura;
+    case ZIP_ER_EOF: return ZipErroFimArquivo;
+    default: return ZipErroLogica;
+    }
+}
+
+// Windows-1252 text to UTF-8; the five unassigned bytes keep their own
+// code points, as the reading side expects.
+int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho) {
+    static const unsigned short Faixa80[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    size_t escritos = 0;
+    for (const unsigned char *p = (const unsigned char *)origem; *p; p++) {
+        unsigned ponto = *p >= 0x80 && *p < 0xA0 ? Faixa80[*p - 0x80] : *p;
+        unsigned char bytes[3];
+        size_t n;
+        if (ponto < 0x80) {
+            bytes[0] = (unsigned char)ponto;
+            n = 1;
+        } else if (ponto < 0x800) {
+            bytes[0] = (unsigned char)(0xC0 | (ponto >> 6));
+            bytes[1] = (unsigned char)(0x80 | (ponto & 0x3F));
+            n = 2;
+        } else {
+            bytes[0] = (unsigned char)(0xE0 | (ponto >> 12));
+            bytes[1] = (unsigned char)(0x80 | ((ponto >> 6) & 0x3F));
+            bytes[2] = (unsigned char)(0x80 | (ponto & 0x3F));
+            n = 3;
+        }
+        if (escritos + n >= tamanho) return -1;
+        memcpy(saida + escritos, bytes, n);
+        escritos += n;
+    }
+    saida[escritos] = '\0';
+    return 0;
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Building archives: what the members look like (names, methods, level,
+// encryption), the password asked twice, refused commands, adding to an
+// archive that exists, and Info-ZIP's unzip reading what was built.
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "zip/zip_build.h"
+
+namespace {
+
+std::vector<std::string> Perguntas;
+std::string RespostaSenha = "segredo";
+std::string RespostaConfirmacao = "segredo";
+std::string Mensagens;
+
+int Imprimir(char *texto, unsigned long tamanho) {
+    Mensagens.append(texto, tamanho);
+    return (int)tamanho;
+}
+
+int Senha(char *senha, int tamanho, const char *pergunta, const char *) {
+    Perguntas.push_back(pergunta);
+    const std::string &r = Perguntas.size() % 2 ? RespostaSenha : RespostaConfirmacao;
+    snprintf(senha, (size_t)tamanho, "%s", r.c_str());
+    return 0;
+}
+
+int Comentario(char *texto) {
+    strcpy(texto, "comentario de teste");
+    return 1;
+}
+
+class ZipBuild : public ::testing::Test {
+protected:
+    PastaTemporaria pasta;
+    ZIPUSERFUNCTIONS funcoes{};
+    ZPOPT opcoes{};
+
+    void SetUp() override {
+        funcoes.print = Imprimir;
+        funcoes.password = Senha;
+        funcoes.comment = Comentario;
+        lpZipUserFunctions = &funcoes;
+        opcoes.szRootDir = "";
+        opcoes.fNoDirEntries = 1;
+        opcoes.fQuiet = 1;
+        opcoes.fJunkDir = 1;
+        opcoes.fLevel = NivelCompressaoPadrao;
+        Perguntas.clear();
+        Mensagens.clear();
+        RespostaSenha = RespostaConfirmacao = "segredo";
+    }
+    void TearDown() override { lpZipUserFunctions = nullptr; }
+
+    std::string Criar(const std::string &nome, const std::string &bytes) {
+        std::string caminho = pasta / nome;
+        EscreverArquivoInteiro(caminho, bytes);
+        return caminho;
+    }
+    int Compactar(const std::string &arquivo, std::vector<std::string> nomes) {
+        std::vector<char *> v;
+        for (auto &n : nomes) v.push_back(&n[0]);
+        ZCL comando{(int)v.size(), arquivo.c_str(), v.data(), nullptr};
+        return ZpArchive(comando, &opcoes);
+    }
+};
+
+std::string Texto(size_t n) {
+    std::string t;
+    for (size_t i = 0; t.size() < n; i++) t += "linha " + std::to_string(i % 97) + " de texto\n";
+    t.resize(n);
+    return t;
+}
+
+// Size of a raw deflate stream at level 6 (window 15, memLevel 9).
+size_t TamanhoDeflate(const std::string &bytes) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::vector<unsigned char> saida(deflateBound(&z, bytes.size()) + 64);
+    z.next_in = (Bytef *)bytes.data();
+    z.avail_in = (uInt)bytes.size();
+    z.next_out = saida.data();
+    z.avail_out = (uInt)saida.size();
+    deflate(&z, Z_FINISH);
+    size_t n = z.total_out;
+    deflateEnd(&z);
+    return n;
+}
+
+TEST_F(ZipBuild, MembrosDoArquivo) {
+    std::string texto = Texto(100000);
+    std::string sub = pasta / "sub";
+    ASSERT_EQ(0, ExecutarComando("mkdir '" + sub + "'"));
+    std::vector<std::string> nomes = {
+        Criar("sub/nota.xml", texto),
+        Criar("dados.zip", texto),            // stored suffix
+        Criar("velho.Z", texto),              // stored suffix, case as listed
+        Criar("nota\xe9.txt", "acentuado"),   // Windows-1252 name
+        Criar("vazio.txt", ""),
+    };
+    nomes[0] = pasta.caminho + "\\sub\\nota.xml";  // Windows-form path
+    opcoes.fEncrypt = 1;
+    std::string arquivo = pasta / "a.zip";
+    ASSERT_EQ(ZipOk, Compactar(arquivo, nomes));
+    EXPECT_EQ(Perguntas, (std::vector<std::string>{"Enter password: ", "Verify password: "}));
+    EXPECT_EQ(Mensagens, "");
+
+    int erro = 0;
+    zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+    ASSERT_NE(za, nullptr);
+    ASSERT_EQ(zip_get_num_entries(za, 0), 5);
+    struct {
+        const char *nome;
+        uint16_t metodo;
+        size_t tamanho;
+    } esperados[] = {{"nota.xml", ZIP_CM_DEFLATE, texto.size()},
+                     {"dados.zip", ZIP_CM_STORE, texto.size()},
+                     {"velho.Z", ZIP_CM_STORE, texto.size()},
+                     {"nota\xc3\xa9.txt", ZIP_CM_DEFLATE, 9},
+                     {"vazio.txt", ZIP_CM_DEFLATE, 0}};
+    for (int i = 0; i < 5; i++) {
+        zip_stat_t st;
+        ASSERT_EQ(0, zip_stat_index(za, (zip_uint64_t)i, ZIP_FL_ENC_RAW, &st));
+        EXPECT_STREQ(st.name, esperados[i].nome);
+        EXPECT_EQ(st.size, esperados[i].tamanho);
+        EXPECT_EQ(st.encryption_method, ZIP_EM_TRAD_PKWARE) << st.name;
+        if (i < 3) {
+            EXPECT_EQ(st.comp_method, esperados[i].metodo) << st.name;
+        }
+    }
+    // Deflated at level 6: the member's data is zlib's level-6 stream plus
+    // the 12-byte encryption header.
+    zip_stat_t st;
+    zip_stat_index(za, 0, 0, &st);
+    EXPECT_EQ(st.comp_size, TamanhoDeflate(texto) + 12);
+    zip_discard(za);
+
+    // The UTF-8 flag (general purpose bit 11) of the accented name, read from
+    // the central directory.
+    std::string bytes = LerArquivoInteiro(arquivo);
+    size_t p = bytes.find(std::string("PK\x01\x02", 4));
+    int flagUtf8 = -1, flagAscii = -1;
+    while (p != std::string::npos) {
+        uint16_t flags = (uint16_t)((unsigned char)bytes[p + 8] | (unsigned char)bytes[p + 9] << 8);
+        uint16_t n = (uint16_t)((unsigned char)bytes[p + 28] | (unsigned char)bytes[p + 29] << 8);
+        std::string nome = bytes.substr(p + 46, n);
+        if (nome == "nota\xc3\xa9.txt") flagUtf8 = (flags >> 11) & 1;
+        if (nome == "nota.xml") flagAscii = (flags >> 11) & 1;
+        p = bytes.find(std::string("PK\x01\x02", 4), p + 4);
+    }
+    EXPECT_EQ(flagUtf8, 1);
+    EXPECT_EQ(flagAscii, 0);
+
+    if (std::string(PEER_UNZIP).empty()) GTEST_SKIP() << "unzip not found";
+    std::string saida;
+    EXPECT_EQ(0, ExecutarComando(std::string(PEER_UNZIP) + " -P segredo -t '" + arquivo + "'", &saida))
+        << saida;
+    saida.clear();
+    ExecutarComando(std::string(PEER_UNZIP) + " -P segredo -p '" + arquivo + "' nota.xml", &saida);
+    EXPECT_TRUE(saida == texto);
+    EXPECT_NE(0, ExecutarComando(std::string(PEER_UNZIP) + " -P errada -t '" + arquivo + "' 2>&1",
+                                 &saida));
+}
+
+// Refused commands build nothing and leave no file behind.
+TEST_F(ZipBuild, ComandosRecusados) {
+    std::string a = Criar("a.txt", "a");
+    ASSERT_EQ(0, ExecutarComando("mkdir '" + pasta.caminho + "/outra'"));
+    std::string outraA = Criar("outra/A.TXT", "b");
+    std::string outraB = Criar("outra/b.txt", "b");
+    struct {
+        std::vector<std::string> nomes;
+        int cifrar;
+        const char *confirmacao;
+        int resultado;
+    } casos[] = {
+        {{a, outraA}, 0, "segredo", ZipErroParametros},          // one base name twice
+        {{a, pasta / "falta.txt"}, 0, "segredo", ZipErroAbrirEntrada},
+        {{a, pasta / "outra"}, 0, "segredo", ZipErroAbrirEntrada},  // a folder
+        {{a, outraB}, 1, "outra", ZipErroParametros},            // password not confirmed
+        {{a}, 1, "", ZipErroParametros},
+        {{}, 0, "segredo", ZipErroNadaFazer},
+    };
+    for (const auto &k : casos) {
+        opcoes.fEncrypt = k.cifrar;
+        RespostaConfirmacao = k.confirmacao;
+        if (!*k.confirmacao) RespostaSenha = "";
+        std::string arquivo = pasta / "r.zip";
+        EXPECT_EQ(Compactar(arquivo, k.nomes), k.resultado);
+        EXPECT_FALSE(ArquivoExiste(arquivo));
+        RespostaSenha = "segredo";
+    }
+    std::string naoExiste = pasta / "nao/existe.zip";
+    EXPECT_EQ(Compactar(naoExiste, {a}), ZipErroCriacao);
+}
+
+// Adding to an archive that exists: old members are copied as they were
+// stored, a new name equal to an old one takes its place.
+TEST_F(ZipBuild, AdicionarAoArquivoExistente) {
+    opcoes.fEncrypt = 1;
+    std::string arquivo = pasta / "m.zip";
+    ASSERT_EQ(ZipOk, Compactar(arquivo, {Criar("um.txt", Texto(5000)), Criar("dois.txt", "2")}));
+    int erro = 0;
+    zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+    zip_stat_t antes;
+    zip_stat_index(za, 0, 0, &antes);
+    zip_discard(za);
+
+    ASSERT_EQ(0, ExecutarComando("mkdir '" + pasta.caminho + "/novos'"));
+    ASSERT_EQ(ZipOk, Compactar(arquivo, {Criar("novos/tres.txt", "3"), Criar("novos/dois.txt", "22")}));
+    za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+    ASSERT_NE(za, nullptr);
+    ASSERT_EQ(zip_get_num_entries(za, 0), 3);
+    zip_stat_t depois;
+    zip_stat_index(za, 0, 0, &depois);
+    EXPECT_STREQ(depois.name, "um.txt");
+    EXPECT_EQ(depois.crc, antes.crc);
+    EXPECT_EQ(depois.comp_size, antes.comp_size);
+    EXPECT_EQ(depois.mtime, antes.mtime);
+    zip_stat_t st;
+    ASSERT_EQ(0, zip_stat(za, "dois.txt", 0, &st));
+    EXPECT_EQ(st.size, 2u);
+    zip_discard(za);
+    if (std::string(PEER_UNZIP).empty()) GTEST_SKIP() << "unzip not found";
+    std::string saida;
+    EXPECT_EQ(0, ExecutarComando(std::string(PEER_UNZIP) + " -P segredo -t '" + arquivo + "'", &saida))
+        << saida;
+}
+
+TEST_F(ZipBuild, ComentarioEMensagens) {
+    opcoes.fComment = 1;
+    opcoes.fQuiet = 0;
+    std::string arquivo = pasta / "c.zip";
+    ASSERT_EQ(ZipOk, Compactar(arquivo, {Criar("x.txt", "x")}));
+    EXPECT_EQ(Mensagens, "  adding: x.txt\n");
+    int erro = 0;
+    zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+    ASSERT_NE(za, nullptr);
+    EXPECT_STREQ(zip_get_archive_comment(za, nullptr, 0), "comentario de teste");
+    zip_discard(za);
+}
+
+TEST(MensagensErroZip, Textos) {
+    struct {
+        int codigo;
+        const char *texto;
+    } casos[] = {{0, "ok"},
+                 {4, "faltou mem\xf3ria"},
+                 {16, "linha de comando errada"},
+                 {18, "n\xe3o conseguiu abrir um arquivo especificado para leitura"},
+                 {19, "erro desconhecido"},
+                 {20, "erro desconhecido"},
+                 {-1, "erro desconhecido"}};
+    for (const auto &k : casos) EXPECT_STREQ(TextoErroZip(k.codigo), k.texto) << k.codigo;
+}
+
+}  // namespace
