@@ -118,6 +118,30 @@ TEST(FalhaDoLog, MissingFolderReportsOnStderrResetsTheLevelAndWaitsForLigarLog) 
               "\nINICIO DO LOG nivel 3 em D\n\n<3>d\n");
 }
 
+TEST(FalhaDoLog, FailedReopenReportsOnStderrAndResetsTheLevel) {
+    PastaTemporaria pasta;
+    std::string sub = pasta / "sub";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    Execucao e = EmProcessoNovo(
+        [&] {
+            LigarLog(nullptr, 3);
+            GravarLog(3, "a\n");
+            unlink(ArquivoLogDe(sub, "Vormelio", getpid()).c_str());
+            rmdir(sub.c_str());
+            PedirReaberturaLog();
+            GravarLog(3, "b\n");
+            fprintf(stderr, "nivel=%d\n", NivelLog);
+            GravarLog(3, "c\n");
+            GravarLog(0, "d\n");
+        },
+        sub.c_str());
+    ASSERT_TRUE(e.terminou);
+    // The held line c meets no open file at d: the status failure follows.
+    EXPECT_EQ(e.erro, "E#C0505: Vormelio: Não conseguiu abrir arquivo " + ArquivoLogDe(sub, "Vormelio", e.pid) +
+                          "\nnivel=0\nVormelio: Erro na execucao de fstat64() em " + sub + "/Vormelio_" +
+                          std::to_string(e.pid) + "!\nBad file descriptor\n");
+}
+
 struct Corte {
     const char *nome;
     int alemDoLimite;  // text characters beyond the longest line that fits
