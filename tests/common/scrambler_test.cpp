@@ -56,7 +56,9 @@ TEST(Scrambler, RoundTripsAndRestartsEveryCall) {
         const std::string metade = claro.substr(n / 2);
         const std::string metadeCifrada = Encriptar(metade);
         EXPECT_EQ(metadeCifrada[0], (char)(metade[0] ^ ((VORMELIO_CRIPTO_INICIAL) >> 8)));
-        if (n >= 16) EXPECT_NE(metadeCifrada, cifrado.substr(n / 2));
+        if (n >= 16) {
+            EXPECT_NE(metadeCifrada, cifrado.substr(n / 2));
+        }
         EXPECT_EQ(Decriptar(metadeCifrada), metade);
     }
 }
