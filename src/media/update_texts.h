@@ -34,7 +34,4 @@ extern const char MsgAtuErroGravacaoMidia[];
 extern const char MsgAtuErroMover[];
 extern const char MsgAtuFaltouMemoria[];
 
-// The module name the library's messages give for its own file.
-extern const char NomeModuloAtualizacao[];
-
 #endif
