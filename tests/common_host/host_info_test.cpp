@@ -108,6 +108,10 @@ TEST(InformacoesHost, UsuarioSemNomeNaoImpedeORestante) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a name";
     int canal[2];
     ASSERT_EQ(0, pipe(canal));
+    // The log file is open before the child changes its user, so the
+    // child's lines reach it through the inherited descriptor.
+    char evento[] = "antes do filho";
+    EventoLog(3, evento);
     TrechoLog log;
     pid_t filho = fork();
     ASSERT_GE(filho, 0);
