@@ -147,7 +147,6 @@ int main(int argc, char **argv) {
                  "' -noverify -out /dev/null 2>/dev/null") != 0)
         return 1;
     double peerVerificacao = Agora() - t0;
-    long picoPeer = PicoKiB(RUSAGE_CHILDREN);
 
     bool iguais = Executar("cmp -s '" + grande + ".p7b' '" + grande + ".cli.p7b'") == 0;
     double mb = (double)mib;
@@ -159,9 +158,8 @@ int main(int argc, char **argv) {
     printf("verify  ours %.2f s (%.0f MiB/s)   peer smime -verify %.2f s   ratio %.2f\n", nossaVerificacao,
            mb / nossaVerificacao, peerVerificacao, nossaVerificacao / peerVerificacao);
     printf("signature identical to the peer's: %s\n", iguais ? "yes" : "NO");
-    printf("peak RSS of this process: after 16 MiB %ld KiB, after %lld MiB %ld KiB (growth %ld KiB); "
-           "largest peer process %ld KiB\n",
-           picoPequeno, mib, picoGrande, picoGrande - picoPequeno, picoPeer);
+    printf("peak RSS of this process: after 16 MiB %ld KiB, after %lld MiB %ld KiB (growth %ld KiB)\n", picoPequeno,
+           mib, picoGrande, picoGrande - picoPequeno);
     Executar("rm -rf '" + dir + "'");
     return 0;
 }

@@ -203,6 +203,11 @@ TEST_F(AssinarArquivoTeste, FailuresReportTheirMessageAndLeaveNoFile) {
         // No key: fails before the input file is looked at.
         {"sem chave", ausente, "Sem Chave", dir.caminho, "E#C4503: Erro ", false},
         {"chave de outro certificado", arquivo, "Chave Errada", dir.caminho, "E#C4503: Erro ", false},
+        // A certificate without names, and one with a display name but an empty subject.
+        {"sem nome", arquivo, loja.certificados.at("sem_nome").sha1Hex, dir.caminho,
+         "E#C4501: Erro 2148081668 ao executar CertGetNameString(CERT_NAME_SIMPLE_DISPLAY_TYPE)!\n", false},
+        {"titular vazio", arquivo, loja.certificados.at("so_email").sha1Hex, dir.caminho,
+         "E#C4502: Erro 2148081668 ao executar CertGetNameString(CERT_NAME_RDN_TYPE)!\n", false},
         {"arquivo ausente", ausente, "Assinante Valido", dir.caminho,
          "E#C4506: Erro 2 na abertura do arquivo " + ausente + "\n" + MensagensErrno(2), false},
         {"pasta ausente", arquivo, "Assinante Valido", pastaAusente,

@@ -29,7 +29,16 @@ LojaPadrao *Criar() {
     certificado("sem_chave", "Sem Chave", -dia, 365 * dia);
     certificado("chave_errada", "Chave Errada", -dia, 365 * dia, true);
     certificado("hexa", std::string("Id ") + HexaNoTitular, -dia, 365 * dia);
-    const char *ordem[] = {"valido", "silva_sauro", "silva", "expirado", "futuro", "sem_chave", "chave_errada", "hexa"};
+    // Without any name, and with only an e-mail in the alternative name.
+    OpcoesCertificado semNome;
+    semNome.titular = {};
+    semNome.serie = "\x30";
+    l->certificados["sem_nome"] = GerarCertificado(semNome);
+    semNome.serie = "\x31";
+    semNome.san = {SanEmail("so@email.com.br")};
+    l->certificados["so_email"] = GerarCertificado(semNome);
+    const char *ordem[] = {"valido", "silva_sauro", "silva", "expirado", "futuro", "sem_chave", "chave_errada", "hexa",
+                           "sem_nome", "so_email"};
     int i = 1;
     for (const char *nome : ordem) {
         char arquivo[64];
