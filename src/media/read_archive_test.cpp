@@ -45,6 +45,7 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     f->replace = ConfirmarSubstituicaoUnzip;
     f->password = ObterSenhaUnzip;
     f->SendApplicationMessage = ConferirListagemUnzip;
+    f->ResumoTestado = ReceberResumoUnzip;
     DCL *o = c->OpcoesUnzip;
     o->StructVersID = 0x600;
     o->lpszZipFN = a->NomeArquivo;
@@ -54,6 +55,7 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     o->naflag = 0;
     o->InicioArquivo = c->InicioArquivo;
     c->QuantidadeNomesTestados = 0;
+    c->QuantidadeResumos = 0;
     c->NomeCompletoSolicitado[0] = '\0';
     if (a->NomeArquivoNaMidia && a->NomeArquivoNaMidia[0])
         strcpy(c->NomeSolicitado, a->NomeArquivoNaMidia);  // length checked with the arguments

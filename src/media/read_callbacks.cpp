@@ -104,6 +104,16 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
     return 0;
 }
 
+void ReceberResumoUnzip(const char *membro, const unsigned char resumo[16]) {
+    ContextoThread *c = ContextoDoCallback(LogC2258);
+    if (!c || c->QuantidadeResumos >= MaxNomesTestados) return;
+    char *copia = strdup(membro);
+    if (!copia) return;
+    c->NomesResumidos[c->QuantidadeResumos] = copia;
+    memcpy(c->Resumos[c->QuantidadeResumos], resumo, 16);
+    c->QuantidadeResumos++;
+}
+
 static ContextoThread *ContextoDoCallback(const char *linhaErro) {
     int erro = 0;
     ContextoThread *c = ContextoAtual(&erro);

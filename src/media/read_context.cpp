@@ -62,6 +62,11 @@ void LiberarContextoThread(void) {
         c->NomesTestados[i] = nullptr;
     }
     c->QuantidadeNomesTestados = 0;
+    for (int i = 0; i < c->QuantidadeResumos && i < MaxNomesTestados; i++) {
+        free(c->NomesResumidos[i]);
+        c->NomesResumidos[i] = nullptr;
+    }
+    c->QuantidadeResumos = 0;
     free(c->OpcoesUnzip);
     c->OpcoesUnzip = nullptr;
     free(c->FuncoesUnzip);

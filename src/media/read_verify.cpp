@@ -10,6 +10,8 @@
 #include "signature/signature.h"
 
 static int CarregarAssinatura(ContextoThread *c, const ArgumentosLeitura *a, const char *nome);
+static const unsigned char *ResumoDoTeste(const ContextoThread *c, const char *nome);
+static int ResumoConfere(const unsigned char resumo[16], const char *esperado);
 
 int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     DCL *o = c->OpcoesUnzip;
@@ -19,6 +21,13 @@ int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
         c->RotaAssinatura = 0;
         c->RotaResumo = 0;
         int assinado = r->Assinatura.Caminho[0] != '\0';
+        // The test pass already hashed the member as it unpacked it.
+        const unsigned char *testado = assinado ? nullptr : ResumoDoTeste(c, r->Arquivo.Caminho);
+        if (testado) {
+            if (!ResumoConfere(testado, r->Arquivo.MD5Esperado))
+                return FalhaLeitura(a, "E#C2246", 1, MsgC2246, a->NomeArquivo);
+            continue;
+        }
         if (assinado) {
             int falha = CarregarAssinatura(c, a, r->Assinatura.Caminho);
             if (falha) return falha;
@@ -46,10 +55,7 @@ int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
                 return 1;
         } else {
             unsigned char resumo[16];
-            char texto[33];
-            FinalizarMD5(&c->ResumoMembro, resumo);
-            FormatarResumoMD5(resumo, texto);
-            if (strcmp(texto, r->Arquivo.MD5Esperado) != 0)
+            if (!ResumoConfere(FinalizarMD5(&c->ResumoMembro, resumo), r->Arquivo.MD5Esperado))
                 return FalhaLeitura(a, "E#C2246", 1, MsgC2246, a->NomeArquivo);
         }
     }
@@ -70,4 +76,25 @@ static int CarregarAssinatura(ContextoThread *c, const ArgumentosLeitura *a, con
                                                  (uint32_t)buffer.strlength, a->msg, a->tamMsg);
     LiberarBufferUnzip(&buffer);
     return tomados < 0 ? 1 : 0;
+}
+
+// The MD5 the test pass took of the first member the name selects (the
+// member a stream pass would unpack first), or NULL.
+static const unsigned char *ResumoDoTeste(const ContextoThread *c, const char *nome) {
+    for (int i = 0; i < c->QuantidadeResumos && i < MaxNomesTestados; i++) {
+        if (!NomeSelecionado(c->NomesResumidos[i], nome)) continue;
+        // A second member of the same name would join the stream: let the
+        // pass decide.
+        for (int k = i + 1; k < c->QuantidadeResumos && k < MaxNomesTestados; k++)
+            if (NomeSelecionado(c->NomesResumidos[k], nome)) return nullptr;
+        return c->Resumos[i];
+    }
+    return nullptr;
+}
+
+// Compared as text: 32 lower-case hexadecimal characters.
+static int ResumoConfere(const unsigned char resumo[16], const char *esperado) {
+    char texto[33];
+    FormatarResumoMD5(resumo, texto);
+    return strcmp(texto, esperado) == 0;
 }

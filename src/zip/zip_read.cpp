@@ -9,6 +9,7 @@
 #include <time.h>
 #include <zip.h>
 
+#include "common/md5.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
 
@@ -171,6 +172,10 @@ void LiberarBufferUnzip(UzpBuffer *buffer) {
     buffer->strlength = 0;
 }
 
+int NomeSelecionado(const char *armazenado, const char *pedido) {
+    return strcmp(armazenado, pedido) == 0 || strcmp(NomeBase(armazenado), pedido) == 0;
+}
+
 int NomeExtracaoSeguro(const char *nome, char *saida, int tamanho) {
     if (!nome || !saida || tamanho < 1) return -1;
     saida[0] = '\0';
@@ -310,7 +315,7 @@ int Incluido(const char *nome, int ifnc, char **ifnv, char *achados) {
     int incluido = 0;
     for (int k = 0; k < ifnc; k++) {
         if (!ifnv[k]) continue;
-        if (strcmp(nome, ifnv[k]) == 0 || strcmp(NomeBase(nome), ifnv[k]) == 0) {
+        if (NomeSelecionado(nome, ifnv[k])) {
             if (achados) achados[k] = 1;
             incluido = 1;
         }
@@ -416,6 +421,11 @@ int ResultadoMembros(const Apuracao *a, int vazioPermitido) {
     return a->pior;
 }
 
+int Resumir(void *contexto, char *bytes, size_t n) {
+    AtualizarMD5(bytes, n, (ContextoMD5 *)contexto);
+    return PK_OK;
+}
+
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados) {
     char *bloco = (char *)malloc(TamanhoBloco);
     if (!bloco) return PK_MEM;
@@ -429,8 +439,15 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
         }
         if (!Incluido(nome, ifnc, ifnv, achados)) continue;
         const char *texto;
-        int codigo = PassarMembro(az, (zip_uint64_t)i, nome, nullptr, nullptr, bloco, &texto);
+        ContextoMD5 resumo;
+        IniciarMD5(&resumo);
+        int (*destino)(void *, char *, size_t) = az->funcoes->ResumoTestado ? Resumir : nullptr;
+        int codigo = PassarMembro(az, (zip_uint64_t)i, nome, destino, &resumo, bloco, &texto);
         Apurar(&a, codigo);
+        if (codigo == PK_OK && destino) {
+            unsigned char final[16];
+            az->funcoes->ResumoTestado(nome, FinalizarMD5(&resumo, final));
+        }
         if (opcoes->fQuiet < 2) {
             if (codigo == PK_OK)
                 Imprimir(az->funcoes, "    testing: %-22s   OK\n", nome);

@@ -54,6 +54,9 @@ typedef struct USERFUNCTIONS {
                                    unsigned hora, unsigned minuto, char marca,
                                    const char *membro, const char *metodo, uint32_t crc,
                                    char cripto);
+    // When set, the test pass also takes the MD5 of every member as it
+    // unpacks it and reports it here for each member that tested sound.
+    void (*ResumoTestado)(const char *membro, const unsigned char resumo[16]);
     // Totals written by a listing.
     uint64_t TotalSizeComp;
     uint64_t TotalSize;
@@ -97,6 +100,10 @@ int Wiz_SingleEntryUnzip(int ifnc, char **ifnv, int xfnc, char **xfnv, DCL *opco
 int Wiz_UnzipToMemory(const char *arquivo, int64_t inicio, const char *membro,
                       USERFUNCTIONS *funcoes, UzpBuffer *saida);
 void LiberarBufferUnzip(UzpBuffer *buffer);
+
+// 1 when an include name selects the stored name: equal to it or to its
+// base name (after the last '/' or '\'), exactly.
+int NomeSelecionado(const char *armazenado, const char *pedido);
 
 // Reduces a stored name to the name a member gets in an extraction folder:
 // the text after its last '/' or '\'. 0, or -1 when that is empty, "." or
