@@ -245,3 +245,21 @@ TEST_F(ArquivoMidia, AFailedHandOutLeavesNoFileBehind) {
     EXPECT_EQ("conteudo", LerArquivoInteiro(alvo));
     EXPECT_EQ("conteudo", LerArquivoInteiro(destino + "/a.txt"));
 }
+
+TEST_F(ArquivoMidia, NamesStoredAsUtf8MatchTheListsInWindows1252) {
+    // "ação.txt": flagged UTF-8 in the archive, Windows-1252 in the list.
+    MidiaTeste m;
+    m.listas = {EntradaDaLista("c:\\docs\\a\xe7\xe3o.txt", Md5Hex("acentos"))};
+    m.zip = CriarZipTeste({{"a\xc3\xa7\xc3\xa3o.txt", "acentos"}}, m.senha);
+    Leitura l = Gravar(m);
+    ASSERT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ("acentos", LerArquivoInteiro(destino + "/a\xe7\xe3o.txt"));
+
+    std::vector<char> area(20, '\0');
+    Leitura memoria = Gravar(m);
+    memoria.pasta = nullptr;
+    memoria.membro = "a\xe7\xe3o.txt";
+    memoria.areaMembro = &area;
+    ASSERT_EQ(0, memoria.Executar()) << memoria.msg;
+    EXPECT_STREQ("acentos", area.data());
+}
