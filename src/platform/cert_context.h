@@ -96,8 +96,6 @@ int ObterPropriedadeCertificado(PCCERT_CONTEXT certificado, uint32_t propriedade
 // name. tipoTexto: for NOME_RDN (0 counts as TEXTO_NOME_SIMPLES).
 uint32_t ObterNomeCertificado(PCCERT_CONTEXT certificado, uint32_t tipo, uint32_t tipoTexto,
                               char *saida, uint32_t tamanho);
-// The subject name of encoded Name bytes, as ObterNomeCertificado's NOME_RDN.
-uint32_t NomeParaTexto(const DadosBinarios *nome, uint32_t tipoTexto, char *saida, uint32_t tamanho);
 
 // The certificate's private key and its key specification: 0 or -1.
 int AdquirirChavePrivada(PCCERT_CONTEXT certificado, ChavePrivada **chave,

@@ -124,20 +124,6 @@ uint32_t NomeX509ParaTexto(const X509_NAME *nome, uint32_t tipoTexto, char *said
 
 }  // namespace
 
-uint32_t NomeParaTexto(const DadosBinarios *nome, uint32_t tipoTexto, char *saida, uint32_t tamanho) {
-    if (!saida || tamanho == 0) return 0;
-    const unsigned char *p = nome ? nome->bytes : nullptr;
-    X509_NAME *x = p ? d2i_X509_NAME(nullptr, &p, (long)nome->tamanho) : nullptr;
-    if (!x) {
-        saida[0] = '\0';
-        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
-        return 1;
-    }
-    uint32_t n = NomeX509ParaTexto(x, tipoTexto, saida, tamanho);
-    X509_NAME_free(x);
-    return n;
-}
-
 uint32_t ObterNomeCertificado(PCCERT_CONTEXT certificado, uint32_t tipo, uint32_t tipoTexto, char *saida,
                               uint32_t tamanho) {
     if (!certificado || !saida || tamanho == 0) {

@@ -95,7 +95,7 @@ int PastaRepositorio(const char *nome, char *saida, size_t tamanho) {
         }
     } else {
         const char *home = getenv("HOME");
-        if (!home || !*home) return -1;
+        if (!home || !*home) return -2;
         n = snprintf(saida, tamanho, "%s/.local/share/vormelio/certs/%s", home, nome);
     }
     return n < 0 || (size_t)n >= tamanho ? -1 : 0;
@@ -145,12 +145,13 @@ RepositorioCertificados *AbrirRepositorioCertificados(const char *nome) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;
     }
-    if (PastaRepositorio(nome, pasta, sizeof pasta) != 0) {
+    int nomeada = PastaRepositorio(nome, pasta, sizeof pasta);
+    if (nomeada == -1) {
         DefinirErroSistemaCertificado(ENAMETOOLONG);
         return nullptr;
     }
     RepositorioCertificados *r = CriarRepositorioMemoria();
-    if (!r) return nullptr;
+    if (!r || nomeada == -2) return r;  // no home folder: no store folder, an empty store
     DIR *dir = opendir(pasta);
     if (!dir) {
         if (errno == ENOENT) return r;  // a missing folder is an empty store

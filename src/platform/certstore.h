@@ -17,8 +17,8 @@
 extern "C" {
 #endif
 
-// The folder of the current user's store of that name: 0, or -1 when it
-// does not fit in tamanho bytes or no folder can be named (HOME unset).
+// The folder of the current user's store of that name: 0; -1 when it does
+// not fit in tamanho bytes; -2 when no folder can be named (HOME unset).
 int PastaRepositorio(const char *nome, char *saida, size_t tamanho);
 
 // An empty store in memory, and the adding of a certificate to it (both

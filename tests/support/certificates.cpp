@@ -98,6 +98,12 @@ CertificadoGerado GerarCertificado(const OpcoesCertificado &o) {
         X509_add1_ext_i2d(x, NID_subject_alt_name, nomes, 0, X509V3_ADD_DEFAULT);
         GENERAL_NAMES_free(nomes);
     }
+    if (!o.usoChave.empty()) {
+        X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, o.usoChave.c_str());
+        if (!ext) throw std::runtime_error("bad key usage");
+        X509_add_ext(x, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
     if (!X509_sign(x, chave, EVP_sha256())) throw std::runtime_error("X509_sign failed");
 
     CertificadoGerado c;
@@ -107,6 +113,9 @@ CertificadoGerado GerarCertificado(const OpcoesCertificado &o) {
     b = BIO_new(BIO_s_mem());
     PEM_write_bio_PrivateKey(b, chave, nullptr, nullptr, 0, nullptr, nullptr);
     c.chavePem = Bio(b);
+    b = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(b, chave, EVP_aes_128_cbc(), (const unsigned char *)"senha", 5, nullptr, nullptr);
+    c.chaveCifradaPem = Bio(b);
     unsigned char *der = nullptr;
     int n = i2d_X509(x, &der);
     c.der.assign((const char *)der, (size_t)n);

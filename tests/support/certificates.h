@@ -30,11 +30,13 @@ struct OpcoesCertificado {
     bool comSan = false;                 // add the extension even when san is empty
     std::string sanBruto;                // when not empty: the extension's raw value bytes
     bool outraChave = false;             // sign with the second key pair
+    std::string usoChave;                // key usage extension, as "digitalSignature,nonRepudiation"
 };
 
 struct CertificadoGerado {
     std::string certificadoPem;
     std::string chavePem;      // unencrypted PKCS #8
+    std::string chaveCifradaPem;  // the same key encrypted with the passphrase "senha"
     std::string der;
     std::string sha1Hex;       // lower case
 };

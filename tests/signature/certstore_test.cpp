@@ -1,0 +1,109 @@
+// The store folder: entries in file-name order, what is not a PEM
+// certificate skipped, keys that count, and the search for a signature key.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "VormelioCert.h"
+#include "platform/cert_context.h"
+#include "platform/cert_error.h"
+#include "platform/certstore.h"
+#include "signature/signature.h"
+#include "support/certificates.h"
+#include "support/fixtures.h"
+
+namespace {
+
+std::string Cn(PCCERT_CONTEXT c) {
+    char nome[200];
+    ObterNomeCertificado(c, NOME_EXIBICAO_SIMPLES, 0, nome, sizeof nome);
+    return nome;
+}
+
+CertificadoGerado Com(const std::string &cn, const std::string &usoChave = "") {
+    OpcoesCertificado o;
+    o.titular = {{"CN", cn}};
+    o.usoChave = usoChave;
+    return GerarCertificado(o);
+}
+
+TEST(RepositorioCertificados, EntriesInFileNameOrderWithTheirKeys) {
+    PastaTemporaria dir;
+    RepositorioTemporario repositorio(dir / "My");
+    repositorio.Adicionar("b.pem", Com("Segundo"));
+    repositorio.Adicionar("B.pem", Com("Primeiro"));         // byte order: 'B' before 'b'
+    CertificadoGerado cifrada = Com("Chave Cifrada");
+    cifrada.chavePem = cifrada.chaveCifradaPem;
+    repositorio.Adicionar("c.pem", cifrada);
+    repositorio.Adicionar("d.crt", Com("Sem Chave"), false);  // any file name
+    EscreverArquivoInteiro(dir / "My/a.txt", "nada aqui");     // not PEM: skipped
+    repositorio.Adicionar(".oculto.pem", Com("Oculto"));      // hidden: skipped
+    mkdir((dir / "My/e.pem").c_str(), 0700);                   // a folder: skipped
+
+    RepositorioCertificados *r = AbrirRepositorioCertificados("My");
+    ASSERT_NE(r, nullptr);
+    std::vector<std::pair<std::string, bool>> vistos;
+    for (PCCERT_CONTEXT c = EnumerarCertificados(r, nullptr); c; c = EnumerarCertificados(r, c)) {
+        ChavePrivada *chave = nullptr;
+        bool temChave = AdquirirChavePrivada(c, &chave, nullptr) == 0;
+        if (chave) LiberarChavePrivada(chave);
+        vistos.push_back({Cn(c), temChave});
+    }
+    EXPECT_EQ(UltimoErroCertificado(), ERRO_CERT_NAO_ACHADO) << "the end of the store";
+    std::vector<std::pair<std::string, bool>> esperados = {
+        {"Primeiro", true}, {"Segundo", true}, {"Chave Cifrada", false}, {"Sem Chave", false}};
+    EXPECT_EQ(vistos, esperados);
+    EXPECT_EQ(FecharRepositorioCertificados(r), 0);
+}
+
+TEST(RepositorioCertificados, MissingFolderIsEmptyAndOtherNamesAreSiblings) {
+    PastaTemporaria dir;
+    RepositorioTemporario repositorio(dir / "My");
+    rmdir((dir / "My").c_str());
+    RepositorioCertificados *r = AbrirRepositorioCertificados("My");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(EnumerarCertificados(r, nullptr), nullptr);
+    FecharRepositorioCertificados(r);
+    // Another store lies beside "My".
+    mkdir((dir / "Root").c_str(), 0700);
+    CertificadoGerado raiz = Com("Raiz");
+    EscreverArquivoInteiro(dir / "Root/raiz.pem", raiz.certificadoPem);
+    r = AbrirRepositorioCertificados("Root");
+    ASSERT_NE(r, nullptr);
+    PCCERT_CONTEXT c = EnumerarCertificados(r, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Cn(c), "Raiz");
+    LiberarContextoCertificado(c);
+    FecharRepositorioCertificados(r);
+    for (const char *nome : {"", "..", "a/b"}) EXPECT_EQ(AbrirRepositorioCertificados(nome), nullptr) << nome;
+    // Without the variable, the store is under the home folder.
+    unsetenv(VARIAVEL_REPOSITORIO_MY);
+    char pasta[4096];
+    const char *home = getenv("HOME");
+    std::string homeAnterior = home ? home : "";
+    setenv("HOME", dir.caminho.c_str(), 1);
+    int nomeada = PastaRepositorio("My", pasta, sizeof pasta);
+    if (home) setenv("HOME", homeAnterior.c_str(), 1);
+    else unsetenv("HOME");
+    ASSERT_EQ(nomeada, 0);
+    EXPECT_EQ(std::string(pasta), dir.caminho + "/.local/share/vormelio/certs/My");
+}
+
+TEST(RepositorioCertificados, SignatureKeyIsTheFirstWithSignatureOnlyUsage) {
+    PastaTemporaria dir;
+    RepositorioTemporario repositorio(dir / "My");
+    repositorio.Adicionar("1.pem", Com("Sem Uso"));
+    repositorio.Adicionar("2.pem", Com("Troca", "digitalSignature,keyEncipherment"));
+    repositorio.Adicionar("3.pem", Com("Assinatura Sem Chave", "digitalSignature"), false);
+    repositorio.Adicionar("4.pem", Com("Assinatura", "digitalSignature,nonRepudiation"));
+    repositorio.Adicionar("5.pem", Com("Outra Assinatura", "digitalSignature"));
+    RepositorioCertificados *r = AbrirRepositorioCertificados("My");
+    ASSERT_NE(r, nullptr);
+    PCCERT_CONTEXT c = AcharCertificadoAssinatura(r);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Cn(c), "Assinatura");
+    LiberarContextoCertificado(c);
+    FecharRepositorioCertificados(r);
+}
+
+}  // namespace
