@@ -62,7 +62,12 @@ std::set<std::string> FuncoesDaSecao(const std::string &nome) {
         if (onde < inicio || onde >= inicio + tamanho || tipo != "R_X86_64_RELATIVE") continue;
         campos >> valor;
         unsigned long long alvo = strtoull(valor.c_str(), nullptr, 16);
-        funcoes.insert(simbolos.count(alvo) ? simbolos[alvo] : "?" + valor);
+        std::string funcao = simbolos.count(alvo) ? simbolos[alvo] : "?" + valor;
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's own module constructors and destructors.
+        if (funcao.rfind("_sub_I_00099_", 0) == 0 || funcao.rfind("_sub_D_00099_", 0) == 0) continue;
+#endif
+        funcoes.insert(funcao);
     }
     return funcoes;
 }
