@@ -147,6 +147,7 @@ ContextoCertificado *CriarContextoDeX509(X509 *x509, EVP_PKEY *chave) {
 }
 
 PCCERT_CONTEXT CriarContextoCertificado(const unsigned char *bytes, int tamanho) {
+    ERR_clear_error();  // the last error reflects this call only
     if (!bytes || tamanho <= 0) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;

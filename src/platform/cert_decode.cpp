@@ -101,6 +101,7 @@ int ConferirEspaco(void *saida, uint32_t *tamSaida, size_t necessario) {
 
 int DecodificarNomeAlternativo(const unsigned char *codificado, uint32_t tamanho, void *saida,
                                uint32_t *tamSaida) {
+    ERR_clear_error();  // the last error reflects this call only
     if (!codificado || !tamSaida) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return -1;
@@ -161,6 +162,7 @@ int DecodificarNomeAlternativo(const unsigned char *codificado, uint32_t tamanho
 
 int DecodificarValorNome(const unsigned char *codificado, uint32_t tamanho, void *saida,
                          uint32_t *tamSaida) {
+    ERR_clear_error();  // the last error reflects this call only
     if (!codificado || !tamSaida) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return -1;

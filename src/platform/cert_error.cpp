@@ -33,7 +33,8 @@ void DefinirErroCertificado(uint32_t codigo) {
 }
 
 void DefinirErroOpenSSL(uint32_t codigoPadrao) {
-    unsigned long erro = ERR_peek_last_error();
+    // The earliest entry: the cause, before the layers that passed it on.
+    unsigned long erro = ERR_peek_error();
     if (erro == 0) {
         DefinirErroCertificado(codigoPadrao);
         return;

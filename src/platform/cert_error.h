@@ -33,7 +33,7 @@ extern "C" {
 
 // Sets the last error to one of the codes above, with its text.
 void DefinirErroCertificado(uint32_t codigo);
-// Sets the last error from OpenSSL's error queue (its latest entry, whose
+// Sets the last error from OpenSSL's error queue (its earliest entry, whose
 // text is OpenSSL's), or to codigoPadrao when the queue is empty; empties the queue.
 void DefinirErroOpenSSL(uint32_t codigoPadrao);
 // Sets the last error to a system error number with the system's text.

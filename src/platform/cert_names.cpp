@@ -1,6 +1,7 @@
 // Name strings of certificates: the display name and the whole subject
 // name with plain, short or numeric attribute names, in Windows-1252.
 #include <openssl/asn1.h>
+#include <openssl/err.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -159,6 +160,7 @@ uint32_t ObterNomeCertificado(PCCERT_CONTEXT certificado, uint32_t tipo, uint32_
                 }
             }
             GENERAL_NAMES_free(nomes);
+            ERR_clear_error();
         }
         Acrescentar(&t, valor);
         n = Terminar(&t);

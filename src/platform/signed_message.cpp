@@ -59,7 +59,10 @@ const EVP_MD *ResumoDoOid(const char *oid) {
 X509 *CertificadoDoAssinante(const InfoMensagemAssinada *info, const DadosCertificado *assinante) {
     for (uint32_t i = 0; i < info->quantidadeCertificados; i++) {
         PCCERT_CONTEXT ctx = CriarContextoCertificado(info->certificados[i].bytes, (int)info->certificados[i].tamanho);
-        if (!ctx) continue;
+        if (!ctx) {
+            ERR_clear_error();
+            continue;
+        }
         X509 *x509 = nullptr;
         if (MesmoEmissorENumeroSerie(ctx->info, assinante)) {
             x509 = ctx->x509;
@@ -314,6 +317,7 @@ bool MesmoAssinante(PKCS7_SIGNER_INFO *si, const DadosCertificado *info) {
 }  // namespace
 
 uint32_t CalcularTamanhoMensagemAssinada(const InfoMensagemAssinada *info, uint32_t tamanhoConteudo) {
+    ERR_clear_error();  // the last error reflects this call only
     (void)tamanhoConteudo;  // detached: the content is not carried
     EVP_PKEY *chave = nullptr;
     PKCS7 *p7 = MontarMensagem(info, &chave);
@@ -334,6 +338,7 @@ uint32_t CalcularTamanhoMensagemAssinada(const InfoMensagemAssinada *info, uint3
 }
 
 MensagemCripto *AbrirMensagemParaCodificar(const InfoMensagemAssinada *info) {
+    ERR_clear_error();  // the last error reflects this call only
     EVP_PKEY *chave = nullptr;
     PKCS7 *p7 = MontarMensagem(info, &chave);
     if (!p7) return nullptr;
@@ -363,6 +368,7 @@ MensagemCripto *AbrirMensagemParaDecodificar(void) {
 }
 
 int AtualizarMensagem(MensagemCripto *mensagem, const unsigned char *bytes, uint32_t quantidade, int final) {
+    ERR_clear_error();  // the last error reflects this call only
     if (!mensagem || (!bytes && quantidade)) return Falhar(ERRO_CERT_PARAMETRO);
     return mensagem->codificar ? AtualizarCodificacao(mensagem, bytes, quantidade, final)
                                : AtualizarDecodificacao(mensagem, bytes, quantidade, final);
@@ -410,6 +416,7 @@ int ObterParametroMensagem(MensagemCripto *mensagem, uint32_t parametro, uint32_
 }
 
 int VerificarAssinaturaMensagem(MensagemCripto *mensagem, const DadosCertificado *infoAssinante) {
+    ERR_clear_error();  // the last error reflects this call only
     if (!mensagem || !infoAssinante || mensagem->codificar) return Falhar(ERRO_CERT_PARAMETRO);
     if (mensagem->estado != Concluida) return Falhar(ERRO_CERT_MENSAGEM);
     if (TipoMensagem(mensagem->p7) != MSG_ASSINADA) return Falhar(ERRO_CERT_TIPO_MENSAGEM);

@@ -77,13 +77,14 @@ TEST_F(VerificacaoTeste, SignaturesAgainstContentAndExpectedDigest) {
     const std::string nossa = Assinar(f, "Assinante Valido");
     const std::string expirada = Assinar(f, "Assinante Expirado");
     const std::string futura = Assinar(f, "Assinante Futuro");
-    std::string cli, cliAtributos, cliSha256;
+    std::string cli, cliAtributos, cliSha256, cliSemCertificado;
     if (TemOpenssl()) {
         EscreverArquivoInteiro(dir / "f.bin", f);
         cli = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin");
         cliAtributos = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin", "-md md5");
         cliSha256 = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin", "-md sha256 -noattr");
-        ASSERT_FALSE(cli.empty() || cliAtributos.empty() || cliSha256.empty());
+        cliSemCertificado = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin", "-md md5 -noattr -nocerts");
+        ASSERT_FALSE(cli.empty() || cliAtributos.empty() || cliSha256.empty() || cliSemCertificado.empty());
     }
     const std::string hash = "E#C5326: HASH do arquivo n\xE3o confere com o HASH do PKCS#7 (CMSG_COMPUTED_HASH_PARAM)!\n";
     const std::string assinaturaInvalida = "E#C5321: Erro ";
@@ -116,6 +117,8 @@ TEST_F(VerificacaoTeste, SignaturesAgainstContentAndExpectedDigest) {
         {"command line with signed attributes, tampered", cliAtributos, g, 3000, md5g, -1, assinaturaInvalida},
         {"command line SHA-256, MD5 expected", cliSha256, f, 3000, md5f, -1, hash},
         {"command line SHA-256, no digest", cliSha256, f, 3000, "", 0, ""},
+        // The signer's certificate is taken from the message only.
+        {"command line without certificates", cliSemCertificado, f, 3000, md5f, -1, "E#C5319: Erro "},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -125,11 +128,14 @@ TEST_F(VerificacaoTeste, SignaturesAgainstContentAndExpectedDigest) {
         }
         Resultado r = Verificar(c.assinatura, c.conteudo, c.bloco, c.esperado);
         EXPECT_EQ(r.resultado, c.resultado) << r.msg;
-        if (c.msg == assinaturaInvalida) {
+        if (c.msg.size() > 5 && c.msg.compare(c.msg.size() - 5, 5, "Erro ") == 0) {
+            // A code and the system's text follow.
             EXPECT_EQ(r.msg.substr(0, c.msg.size()), c.msg);
+            EXPECT_GT(r.msg.size(), r.msg.find("!\n") + 3) << r.msg;
+        }
+        if (c.msg == assinaturaInvalida) {
             EXPECT_NE(r.msg.find("CryptMsgControl(CMSG_CTRL_VERIFY_SIGNATURE)!\n"), std::string::npos) << r.msg;
-            EXPECT_GT(r.msg.size(), r.msg.find("!\n") + 3) << "the system's text follows";
-        } else {
+        } else if (c.msg.find("Erro ") == std::string::npos) {
             EXPECT_EQ(r.msg, c.msg);
         }
     }
