@@ -1,6 +1,6 @@
 // CopiarArquivo: a file copied onto another name.
 #include "Vormelio.h"
-#include "common/host_failure.h"
+#include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
 #include "platform/file_copy.h"
@@ -14,7 +14,7 @@ int CopiarArquivo(char *origem, char *destino, int falharSeExistir, char *msg, i
     if (CopiarArquivoSistema(origem, destino, falharSeExistir) != 0) {
         int erro = errno;
         char texto[512];
-        return FalharHelper(710, msg, tamMsg, MSG_0710, TextoTraco(origem), TextoTraco(destino),
+        return ReportarFalha(710, msg, tamMsg, MSG_0710, TextoTraco(origem), TextoTraco(destino),
                             TextoErroSistema(erro, texto, sizeof texto));
     }
     return 0;

@@ -1,6 +1,6 @@
 // MoverArquivo: a file or folder moved to a name that does not exist yet.
 #include "Vormelio.h"
-#include "common/host_failure.h"
+#include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
 #include "platform/file_copy.h"
@@ -14,7 +14,7 @@ int MoverArquivo(char *origem, char *destino, char *msg, int tamMsg) {
     if (MoverArquivoSistema(origem, destino) != 0) {
         int erro = errno;
         char texto[512];
-        return FalharHelper(709, msg, tamMsg, MSG_0709, TextoTraco(origem), TextoTraco(destino),
+        return ReportarFalha(709, msg, tamMsg, MSG_0709, TextoTraco(origem), TextoTraco(destino),
                             TextoErroSistema(erro, texto, sizeof texto));
     }
     return 0;

@@ -1,6 +1,6 @@
 // ObterTamanhoArquivo: a file's size split in base 1,000,000,000.
 #include "Vormelio.h"
-#include "common/host_failure.h"
+#include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
 #include "platform/descriptor_files.h"
@@ -13,7 +13,7 @@ int ObterTamanhoArquivo(char *nome, int *mais, int *menos, char *msg, int tamMsg
     int64_t tamanho = 0;
     int pasta = 0;
     if (!nome || EstadoArquivo64(nome, &tamanho, &pasta) != 0)
-        return FalharHelper(716, msg, tamMsg, MSG_0716, TextoTraco(nome));
+        return ReportarFalha(716, msg, tamMsg, MSG_0716, TextoTraco(nome));
     // The runtime's status of a folder carries no size.
     if (pasta) tamanho = 0;
     int parteAlta = (int)(tamanho / 1000000000);

@@ -3,7 +3,7 @@
 #include "common/host_info.h"
 
 #include "Vormelio.h"
-#include "common/host_failure.h"
+#include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "common/system_description.h"
 #include "common/text.h"
@@ -31,14 +31,14 @@ int ObterNumeroSerie(uint32_t *numeroSerie, char *msg, int tamMsg) {
     char modulo[TamanhoCaminhoModulo];
     if (ObterCaminhoExecutavel(modulo, sizeof modulo) != 0) {
         int erro = errno;
-        return FalharHelper(714, msg, tamMsg, MSG_0714, TextoErroSistema(erro, texto, sizeof texto));
+        return ReportarFalha(714, msg, tamMsg, MSG_0714, TextoErroSistema(erro, texto, sizeof texto));
     }
     GravarLog(3, LOG_ZUV, modulo);
     // The volume is the file system that holds the executable itself.
     uint32_t serie = 0;
     if (NumeroSerieVolume(modulo, &serie) != 0) {
         int erro = errno;
-        return FalharHelper(715, msg, tamMsg, MSG_0715, TextoErroSistema(erro, texto, sizeof texto));
+        return ReportarFalha(715, msg, tamMsg, MSG_0715, TextoErroSistema(erro, texto, sizeof texto));
     }
     GravarLog(3, LOG_NUMERO_SERIE, serie);
     if (numeroSerie) *numeroSerie = serie;
@@ -57,7 +57,7 @@ int InformacoesAdicionais(char *usuario, int tamUsuario, char *computador, int t
     if (ObterNomeUsuario(nome, sizeof nome) != 0) {
         int erro = errno;
         nome[0] = '\0';
-        FalharHelper(711, msg, tamMsg, MSG_0711, TextoErroSistema(erro, texto, sizeof texto));
+        ReportarFalha(711, msg, tamMsg, MSG_0711, TextoErroSistema(erro, texto, sizeof texto));
     }
     FormatarMensagem(usuario, tamUsuario, "%s", nome);
     GravarLog(3, LOG_USUARIO, nome);
@@ -65,7 +65,7 @@ int InformacoesAdicionais(char *usuario, int tamUsuario, char *computador, int t
     if (ObterNomeComputador(nome, sizeof nome) != 0) {
         int erro = errno;
         nome[0] = '\0';
-        FalharHelper(712, msg, tamMsg, MSG_0712, TextoErroSistema(erro, texto, sizeof texto));
+        ReportarFalha(712, msg, tamMsg, MSG_0712, TextoErroSistema(erro, texto, sizeof texto));
     }
     FormatarMensagem(computador, tamComputador, "%s", nome);
     GravarLog(3, LOG_COMPUTADOR, nome);
@@ -73,7 +73,7 @@ int InformacoesAdicionais(char *usuario, int tamUsuario, char *computador, int t
     VersaoSistema versao;
     if (ObterVersaoSistema(&versao) != 0) {
         int erro = errno;
-        return FalharHelper(713, msg, tamMsg, MSG_0713, TextoErroSistema(erro, texto, sizeof texto));
+        return ReportarFalha(713, msg, tamMsg, MSG_0713, TextoErroSistema(erro, texto, sizeof texto));
     }
     char descricao[TamanhoDescricao];
     DescreverSistema(&versao, descricao, sizeof descricao);

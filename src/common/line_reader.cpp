@@ -2,7 +2,7 @@
 // AbrirArquivoBinario, LerRegistroArquivo, FecharArquivoBinario.
 #include "Vormelio.h"
 #include "common/errno_texts.h"
-#include "common/host_failure.h"
+#include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
 #include "platform/text_read.h"
@@ -18,12 +18,12 @@ static void FecharStreamLinhas(void);
 int AbrirArquivoBinario(char *nome, char *msg, int tamMsg) {
     GravarLog(3, TRACO_ABRIR_ARQUIVO_BINARIO, TextoTraco(nome), PonteiroTraco(msg), tamMsg);
     LimparMensagem(msg, tamMsg);
-    if (!nome || !nome[0]) return FalharHelper(705, msg, tamMsg, MSG_0705);
+    if (!nome || !nome[0]) return ReportarFalha(705, msg, tamMsg, MSG_0705);
     FecharStreamLinhas();
     StreamLinhas = AbrirStreamTexto(nome);
     if (!StreamLinhas) {
         int erro = errno;
-        return FalharHelper(706, msg, tamMsg, MSG_0706, nome, MensagensErrno(erro));
+        return ReportarFalha(706, msg, tamMsg, MSG_0706, nome, MensagensErrno(erro));
     }
     GravarLog(3, LOG_ABRIU_ARQUIVO, DescritorStreamTexto(StreamLinhas), nome);
     return 0;
@@ -33,9 +33,9 @@ int LerRegistroArquivo(char *linha, int tam, char *msg, int tamMsg, int *lidos) 
     GravarLog(3, TRACO_LER_REGISTRO_ARQUIVO, PonteiroTraco(linha), tam, PonteiroTraco(msg), tamMsg,
               PonteiroTraco(lidos));
     LimparMensagem(msg, tamMsg);
-    if (!StreamLinhas) return FalharHelper(707, msg, tamMsg, MSG_0707);
+    if (!StreamLinhas) return ReportarFalha(707, msg, tamMsg, MSG_0707);
     // A line buffer that cannot take one character would never advance.
-    if (!linha || tam < 2) return FalharHelper(708, msg, tamMsg, MSG_0708, MensagensErrno(EINVAL));
+    if (!linha || tam < 2) return ReportarFalha(708, msg, tamMsg, MSG_0708, MensagensErrno(EINVAL));
     int n = LerLinhaStreamTexto(StreamLinhas, linha, tam);
     if (n > 0) {
         char *cr = strchr(linha, '\r');
@@ -49,7 +49,7 @@ int LerRegistroArquivo(char *linha, int tam, char *msg, int tamMsg, int *lidos) 
     linha[0] = '\0';
     if (lidos) *lidos = 0;
     int resultado = 0;
-    if (n < 0) resultado = FalharHelper(708, msg, tamMsg, MSG_0708, MensagensErrno(erro));
+    if (n < 0) resultado = ReportarFalha(708, msg, tamMsg, MSG_0708, MensagensErrno(erro));
     FecharStreamLinhas();
     return resultado;
 }

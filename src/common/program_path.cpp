@@ -1,7 +1,7 @@
 // AcharCaminhoPrograma: the folder of the host program's executable, every
 // component with the name its folder holds.
 #include "Vormelio.h"
-#include "common/host_failure.h"
+#include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
 #include "platform/descriptor_files.h"
@@ -19,7 +19,7 @@ int AcharCaminhoPrograma(char *caminho, int tam, char *msg, int tamMsg, int *tam
     if (tamCaminho) *tamCaminho = 0;
     char modulo[TamanhoCaminhoPrograma];
     if (ObterCaminhoExecutavel(modulo, sizeof modulo) != 0)
-        return FalharHelper(700, msg, tamMsg, MSG_0700);
+        return ReportarFalha(700, msg, tamMsg, MSG_0700);
 
     // The system's path begins at the root: every piece between separators
     // is looked up in turn, and the long path takes the entry's own name.
@@ -33,11 +33,11 @@ int AcharCaminhoPrograma(char *caminho, int tam, char *msg, int tamMsg, int *tam
         size_t tamPeca = strcspn(p, "/");
         if (tamPeca == 0) break;
         char entrada[TamanhoCaminhoPrograma];
-        if (Acrescentar(busca, p, tamPeca) != 0) return FalharHelper(704, msg, tamMsg, MSG_0704);
+        if (Acrescentar(busca, p, tamPeca) != 0) return ReportarFalha(704, msg, tamMsg, MSG_0704);
         if (ObterNomeEntrada(busca, entrada, sizeof entrada) != 0)
-            return FalharHelper(701, msg, tamMsg, MSG_0701);
+            return ReportarFalha(701, msg, tamMsg, MSG_0701);
         if (Acrescentar(longo, entrada, strlen(entrada)) != 0)
-            return FalharHelper(704, msg, tamMsg, MSG_0704);
+            return ReportarFalha(704, msg, tamMsg, MSG_0704);
         p += tamPeca;
     }
 
@@ -53,9 +53,9 @@ int AcharCaminhoPrograma(char *caminho, int tam, char *msg, int tamMsg, int *tam
     }
 
     if (EstadoArquivo64(longo, nullptr, nullptr) != 0)
-        return FalharHelper(703, msg, tamMsg, MSG_0703, longo);
+        return ReportarFalha(703, msg, tamMsg, MSG_0703, longo);
     int tamPasta = (int)strlen(pasta);
-    if (!caminho || tamPasta > tam - 1) return FalharHelper(704, msg, tamMsg, MSG_0704);
+    if (!caminho || tamPasta > tam - 1) return ReportarFalha(704, msg, tamMsg, MSG_0704);
     memcpy(caminho, pasta, (size_t)tamPasta + 1);
     if (tamCaminho) *tamCaminho = tamPasta;
     return 0;

@@ -1,7 +1,7 @@
 // VerificarVersao: two version texts compared part by part.
 #include "common/version_compare.h"
 
-#include "common/host_failure.h"
+#include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
 

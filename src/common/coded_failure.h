@@ -1,12 +1,13 @@
-// Failure reporting of the file, line and host helpers.
-#ifndef VORMELIO_HOST_FAILURE_H
-#define VORMELIO_HOST_FAILURE_H
+// Failures reported with a code: the message into the caller's buffer and,
+// whole, into the log.
+#ifndef VORMELIO_CODED_FAILURE_H
+#define VORMELIO_CODED_FAILURE_H
 
 #include <stdint.h>
 
 // Formats the message into msg (cut to fit tamMsg bytes with its
 // terminator) and logs it whole at level 3 as "E#C%04d: %s\n"; returns -1.
-int FalharHelper(int codigo, char *msg, int tamMsg, const char *formato, ...)
+int ReportarFalha(int codigo, char *msg, int tamMsg, const char *formato, ...)
     __attribute__((format(printf, 4, 5)));
 
 // Empties the caller's message buffer.

@@ -1,5 +1,5 @@
-// Failure messages of the helpers: into the caller's buffer and the log.
-#include "common/host_failure.h"
+// Coded failure messages: into the caller's buffer and the log.
+#include "common/coded_failure.h"
 
 #include "common/text.h"
 #include "log/log.h"
@@ -9,7 +9,7 @@
 
 enum { TamanhoMensagemCompleta = 10000 };
 
-int FalharHelper(int codigo, char *msg, int tamMsg, const char *formato, ...) {
+int ReportarFalha(int codigo, char *msg, int tamMsg, const char *formato, ...) {
     char texto[TamanhoMensagemCompleta];
     va_list argumentos;
     va_start(argumentos, formato);
