@@ -1,6 +1,7 @@
 // The media update's process-wide working state and its release.
 #include "media/update_resources.h"
 
+#include "media/generation.h"
 #include "platform/descriptor_files.h"
 
 #include <stdlib.h>
@@ -17,6 +18,8 @@ void LiberarRecursosAtualizacao(void) {
     FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorEntrada);
     FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorSaida);
     FecharFluxoAtualizacao();
+    // The media password does not outlive the call that needed it.
+    DefinirSenhaEmVigor(nullptr);
 }
 
 void LiberarBufferAtualizacao(unsigned char **buffer) {

@@ -26,8 +26,8 @@ extern ArquivosEntrada EntradasAtualizacao[VORMELIO_MAX_ARQUIVOS];
 // The one-entry list that AtualizarMidiaZUV keeps until its next call.
 extern char *ListaAtualizacao;
 
-// Frees the buffers, closes the descriptors and the stream that are held;
-// safe when nothing is held.
+// Frees the buffers, closes the descriptors and the stream that are held
+// and empties the password in force; safe when nothing is held.
 void LiberarRecursosAtualizacao(void);
 
 // Frees a buffer of the state and forgets it.

@@ -1,0 +1,101 @@
+// AtualizarMidiaZuvEx: adds input files to an existing media. The old media
+// is only read until the complete, tested new media replaces it in one
+// rename; every failure before leaves it as it was and removes what the call
+// made.
+#include "media/update.h"
+
+#include "log/log.h"
+#include "media/update_resources.h"
+#include "platform/descriptor_files.h"
+#include "zip/zip_build.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+static void DesfazerAtualizacao(ContextoAtualizacao *c);
+
+VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArquivo,
+    char *ArquivoComprovante, char *TipoClasse, char *TipoDocumento,
+    char *DescricaoDocumento, char *ChaveSeguranca, char *OpcoesFuncionamento,
+    char *VersaoMaior, char *VersaoMenor, char *VersaoRevisao, char *UFDestino,
+    char *InfoAdicionais, char *Senha, char *msg, int tamMsg) {
+    if (msg && tamMsg > 0) msg[0] = '\0';
+    if (DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento, ChaveSeguranca, Senha,
+                              0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, NivelLog, msg, tamMsg) != 0) {
+        LiberarRecursosAtualizacao();
+        return 1;
+    }
+
+    ContextoAtualizacao contexto;
+    ContextoAtualizacao *c = &contexto;
+    memset(c, 0, sizeof *c);
+    c->ListaArquivos = ListaArquivos;
+    c->NomeArquivo = NomeArquivo;
+    c->ArquivoComprovante = ArquivoComprovante;
+    c->TipoClasse = TipoClasse ? TipoClasse : (char *)"";
+    c->TipoDocumento = TipoDocumento ? TipoDocumento : (char *)"";
+    c->DescricaoDocumento = DescricaoDocumento;
+    c->ChaveSeguranca = ChaveSeguranca;
+    c->OpcoesFuncionamento = OpcoesFuncionamento;
+    c->VersaoMaior = VersaoMaior;
+    c->VersaoMenor = VersaoMenor;
+    c->VersaoRevisao = VersaoRevisao;
+    c->UFDestino = UFDestino;
+    c->InfoAdicionais = InfoAdicionais;
+    c->Senha = Senha;
+    c->msg = msg;
+    c->tamMsg = tamMsg;
+
+    int falhou = LerArgumentosAtualizacao(c) || LerMidiaAntiga(c) ||
+                 PreencherCabecalhoAtualizacao(c) || EstenderArquivoZip(c) ||
+                 CompletarCabecalhoAtualizacao(c) || GravarMidiaAtualizada(c) ||
+                 SubstituirMidiaAntiga(c);
+    if (falhou) DesfazerAtualizacao(c);
+    LiberarRecursosAtualizacao();
+    return falhou ? 1 : 0;
+}
+
+// Releases the Zip library's records and removes the files the call made.
+// The old media was never written.
+static void DesfazerAtualizacao(ContextoAtualizacao *c) {
+    LiberarRecursosAtualizacao();
+    if (c->FuncoesZipAlocadas) {
+        LiberarFuncoesZip();
+        c->FuncoesZipAlocadas = 0;
+    }
+    if (c->TemporarioCriado) {
+        RemoverArquivoAtualizacao(c->ArquivoTemporario);
+        c->TemporarioCriado = 0;
+    }
+    if (c->MidiaTemporariaCriada) {
+        RemoverArquivoAtualizacao(c->MidiaTemporaria);
+        c->MidiaTemporariaCriada = 0;
+    }
+}
+
+int RemoverArquivoAtualizacao(const char *nome) {
+    if (RemoverArquivo(nome) != 0 && errno != ENOENT) return -1;
+    return 0;
+}
+
+void PastaDoArquivo(const char *nome, char *pasta, int tamanho) {
+    const char *texto = nome ? nome : "";
+    const char *barra = strrchr(texto, '\\');
+    const char *outra = strrchr(texto, '/');
+    if (!barra || (outra && outra > barra)) barra = outra;
+    size_t comprimento;
+    if (barra) {
+        comprimento = (size_t)(barra - texto);
+        if (comprimento == 0) comprimento = 1;  // the root folder
+    } else {
+        const char *doisPontos = strrchr(texto, ':');
+        if (!doisPontos) {
+            snprintf(pasta, (size_t)tamanho, ".");
+            return;
+        }
+        comprimento = (size_t)(doisPontos - texto) + 1;
+    }
+    snprintf(pasta, (size_t)tamanho, "%.*s", (int)comprimento, texto);
+}

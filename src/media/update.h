@@ -1,0 +1,86 @@
+// The media update: what one call of AtualizarMidiaZuvEx hands from stage to
+// stage, and the stages in the order the call runs them.
+#ifndef VORMELIO_MEDIA_UPDATE_H
+#define VORMELIO_MEDIA_UPDATE_H
+
+#include <Vormelio.h>
+#include <stdint.h>
+
+#include "media/format.h"
+#include "media/generation.h"
+
+enum {
+    TamCaminhoAtualizacao = 1000,  // the library's file name and the temporary names
+    TamBlocoCopia = 50000,         // archive bytes move in pieces of this size
+};
+
+struct ContextoAtualizacao {
+    // The caller's arguments, as passed.
+    char *ListaArquivos;
+    char *NomeArquivo;
+    char *ArquivoComprovante;
+    char *TipoClasse;
+    char *TipoDocumento;
+    char *DescricaoDocumento;
+    char *ChaveSeguranca;
+    char *OpcoesFuncionamento;
+    char *VersaoMaior;
+    char *VersaoMenor;
+    char *VersaoRevisao;
+    char *UFDestino;
+    char *InfoAdicionais;
+    char *Senha;
+    char *msg;
+    int tamMsg;
+
+    // Values fixed by the argument checks.
+    int QuantidadeEntradas;
+    char CaminhoComprovante[TamCaminhoComprovante + 1];  // empty: the stored receipt stays
+    const char *Descricao;
+    const char *Versoes[3];
+    const char *UF;
+    const char *Info;
+    char TipoAutenticacao;
+    char IndicacaoCarimbo;
+    const char *SenhaMidia;     // the caller's Senha when the media has a password, else ""
+
+    // The media being rebuilt.
+    unsigned char Cabecalho[TamCabecalhoMidia];  // plain while it is rebuilt
+    int32_t TamanhoParametros;                     // L1 after the new record
+    int32_t TamanhoComprovanteGuardado;            // L2 of the old media
+    int64_t TamanhoComprovanteNovo;                // size of the new receipt file
+    int64_t TamanhoArquivoZip;                     // the extended archive
+
+    // Files the call makes, removed on every failure.
+    char PastaBiblioteca[TamCaminhoAtualizacao];
+    char ArquivoTemporario[TamCaminhoAtualizacao];
+    char MidiaTemporaria[TamCaminhoAtualizacao + 1];
+    int TemporarioCriado;
+    int MidiaTemporariaCriada;
+    int FuncoesZipAlocadas;
+};
+
+// Steps 2 to 10: the input list into the entry table and the argument checks.
+int LerArgumentosAtualizacao(ContextoAtualizacao *c);
+// Steps 11 to 17: the old media's header, password, stamp, parameter area
+// (with the new record appended) and stored receipt.
+int LerMidiaAntiga(ContextoAtualizacao *c);
+// Steps 18 and 19: the argument fields and the library's version.
+int PreencherCabecalhoAtualizacao(ContextoAtualizacao *c);
+// Steps 20 to 25: the old archive copied next to the library and extended.
+int EstenderArquivoZip(ContextoAtualizacao *c);
+// Steps 26 to 29: sizes, dates and digests, the CRC, the scrambling.
+int CompletarCabecalhoAtualizacao(ContextoAtualizacao *c);
+// Steps 30 to 33: free space and the new media written under its temporary name.
+int GravarMidiaAtualizada(ContextoAtualizacao *c);
+// Steps 34 and 35: the self-test and the move over the old media.
+int SubstituirMidiaAntiga(ContextoAtualizacao *c);
+
+// Removes a file the call made; 0, or -1 with errno (a missing file is no failure).
+int RemoverArquivoAtualizacao(const char *nome);
+
+// The folder of a Windows-form file name: up to its last '\' or '/'; without
+// one, up to and with its last ':'; without either, ".".
+void PastaDoArquivo(const char *nome, char *pasta, int tamanho);
+
+#endif

@@ -1,0 +1,148 @@
+// The old media's archive part copied next to the library and extended with
+// the new files by the Zip library (steps 20 to 25).
+#include "media/update.h"
+
+#include "common/errno_texts.h"
+#include "common/text.h"
+#include "media/update_resources.h"
+#include "media/update_texts.h"
+#include "media/version.h"
+#include "platform/descriptor_files.h"
+#include "platform/descriptor_write.h"
+#include "platform/thread_slot.h"
+#include "platform/version_resource.h"
+#include "platform/process.h"
+#include "zip/zip_build.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { TamBlocoNomes = 65536 };
+
+static int NomearTemporario(ContextoAtualizacao *c);
+static int CopiarParteArquivo(ContextoAtualizacao *c);
+static int AcrescentarArquivos(ContextoAtualizacao *c);
+
+int EstenderArquivoZip(ContextoAtualizacao *c) {
+    DefinirSenhaEmVigor(c->SenhaMidia);
+    if (InstalarFuncoesZip() != 0) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuFaltouMemoria, c->NomeArquivo);
+        return 1;
+    }
+    c->FuncoesZipAlocadas = 1;
+    if (NomearTemporario(c) != 0) return 1;
+
+    RecursosAtualizacao.DescritorSaida = CriarDescritorEscrita(c->ArquivoTemporario);
+    if (RecursosAtualizacao.DescritorSaida < 0) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->ArquivoTemporario, MensagensErrno(errno));
+        return 1;
+    }
+    c->TemporarioCriado = 1;
+    if (CopiarParteArquivo(c) != 0) return 1;
+    FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorEntrada);
+    FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorSaida);
+
+    if (AcrescentarArquivos(c) != 0) return 1;
+    LiberarFuncoesZip();
+    c->FuncoesZipAlocadas = 0;
+    return 0;
+}
+
+// The library's own folder, from its loaded module found by its name (no
+// reference kept), and "\G_Zuv_%x.temp" with the process id.
+static int NomearTemporario(ContextoAtualizacao *c) {
+    char texto[256];
+    void *modulo = AbrirModulo(NomeModuloVormelio, 1);
+    if (!modulo) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoAchouDll, NomeModuloVormelio,
+                         TextoErroSistema(errno, texto, sizeof texto));
+        return 1;
+    }
+    int r = NomeArquivoModulo(modulo, c->PastaBiblioteca, sizeof c->PastaBiblioteca);
+    int erro = errno;
+    LiberarModulo(modulo);
+    if (r != 0) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoAchouNomeDll, NomeModuloVormelio,
+                         TextoErroSistema(erro, texto, sizeof texto));
+        return 1;
+    }
+    char *barra = strrchr(c->PastaBiblioteca, '/');
+    char *outra = strrchr(c->PastaBiblioteca, '\\');
+    if (!barra || (outra && outra > barra)) barra = outra;
+    if (barra) *barra = '\0';
+    int n = snprintf(c->ArquivoTemporario, sizeof c->ArquivoTemporario, "%s\\G_Zuv_%x.temp",
+                     c->PastaBiblioteca, (unsigned)ObterIdProcesso());
+    if (n < 0 || (size_t)n >= sizeof c->ArquivoTemporario) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoAchouNomeDll, NomeModuloVormelio,
+                         TextoErroSistema(ENAMETOOLONG, texto, sizeof texto));
+        return 1;
+    }
+    return 0;
+}
+
+// The rest of the old media, its archive part, in pieces of at most 50,000
+// bytes; the messages name the media.
+static int CopiarParteArquivo(ContextoAtualizacao *c) {
+    RecursosAtualizacao.Trabalho = (unsigned char *)malloc(TamBlocoCopia);
+    if (!RecursosAtualizacao.Trabalho) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuFaltouMemoria, c->NomeArquivo);
+        return 1;
+    }
+    for (;;) {
+        int32_t lidos = LerDescritor(RecursosAtualizacao.DescritorEntrada, RecursosAtualizacao.Trabalho, TamBlocoCopia);
+        if (lidos < 0) {
+            FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroLeitura, c->NomeArquivo, MensagensErrno(errno));
+            return 1;
+        }
+        if (lidos == 0) break;
+        int32_t gravados = GravarDescritor(RecursosAtualizacao.DescritorSaida, RecursosAtualizacao.Trabalho, lidos);
+        if (gravados < 0) {
+            FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroGravacao, c->NomeArquivo, MensagensErrno(errno));
+            return 1;
+        }
+        if (gravados < lidos) {
+            FormatarMensagem(c->msg, c->tamMsg, MsgAtuGravacaoIncompleta, c->NomeArquivo);
+            return 1;
+        }
+    }
+    LiberarBufferAtualizacao(&RecursosAtualizacao.Trabalho);
+    return 0;
+}
+
+// The names block: one pointer per entry, then the entries' paths as kept.
+static int AcrescentarArquivos(ContextoAtualizacao *c) {
+    char *bloco = (char *)calloc(1, TamBlocoNomes);
+    if (!bloco) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuFaltouMemoria, c->NomeArquivo);
+        return 1;
+    }
+    char **nomes = (char **)bloco;
+    char *livre = bloco + sizeof(char *) * (size_t)c->QuantidadeEntradas;
+    for (int i = 0; i < c->QuantidadeEntradas; i++) {
+        const char *caminho = EntradasAtualizacao[i].Arquivo.Caminho;
+        size_t n = strlen(caminho) + 1;
+        memcpy(livre, caminho, n);
+        nomes[i] = livre;
+        livre += n;
+    }
+
+    ZPOPT opcoes;
+    memset(&opcoes, 0, sizeof opcoes);
+    opcoes.szRootDir = "";  // the current folder: the list's names keep their meaning
+    opcoes.fEncrypt = SenhaEmVigor[0] != '\0';
+    opcoes.fNoDirEntries = 1;
+    opcoes.fQuiet = 1;
+    opcoes.fJunkDir = 1;
+    opcoes.fLevel = NivelCompressaoPadrao;
+    ZCL comando = {c->QuantidadeEntradas, c->ArquivoTemporario, nomes, nullptr};
+    int codigo = ZpArchive(comando, &opcoes);
+    free(bloco);
+    if (codigo != ZipOk) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCompactacao, c->ArquivoTemporario, codigo,
+                         TextoErroZip(codigo));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,172 @@
+// Failures injected at the write steps: a file-size limit in a child
+// process, a full or read-only file system for the library's folder or the
+// media's. The old media keeps its digest and no temporary file stays.
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "common/errno_texts.h"
+#include "update_harness.h"
+#include "update_support.h"
+
+namespace {
+
+struct Preparada {
+    PastaTemporaria pasta;
+    std::string midia, novo, resumo;
+    Preparada() {
+        midia = pasta / "midia.zuv";
+        novo = pasta / "novo.bin";
+        GravarMidia(midia, MidiaComMembros({{"a.bin", BytesAleatorios(60000, 3)}, {"b.txt", "bbb"}}));
+        EscreverArquivoInteiro(novo, BytesAleatorios(50000, 4));
+        resumo = Md5Hex(LerArquivoInteiro(midia));
+    }
+    Atualizacao Chamada() {
+        Atualizacao a;
+        a.lista = novo + ",bin,1";
+        a.midia = midia;
+        return a;
+    }
+};
+
+std::string Temporario(const std::string &pasta, pid_t pid) {
+    char nome[1200];
+    snprintf(nome, sizeof nome, "%s\\G_Zuv_%x.temp", pasta.c_str(), (unsigned)pid);
+    return nome;
+}
+
+}  // namespace
+
+TEST(AtualizacaoFalha, FileSizeLimitAtEachWriteStep) {
+    // The sizes the update writes: the old archive part, the extended one,
+    // the new media (learnt from an update of a copy).
+    Preparada ensaio;
+    size_t arquivoAntigo = LerPartes(ensaio.midia).arquivo.size();
+    Atualizacao a = ensaio.Chamada();
+    ASSERT_EQ(0, a.Executar()) << a.msg;
+    size_t arquivoNovo = LerPartes(ensaio.midia).arquivo.size();
+    size_t midiaNova = LerArquivoInteiro(ensaio.midia).size();
+    ASSERT_LT(arquivoAntigo + 40000, arquivoNovo);
+    ASSERT_LT(arquivoNovo, midiaNova);
+
+    std::string biblioteca = PastaDaBiblioteca();
+    struct Caso {
+        const char *passo;
+        long long limite;
+        std::string esperado;   // %m the media, %t the temporary archive, %e the errno text
+    } casos[] = {
+        {"copy of the archive part", (long long)arquivoAntigo / 2, "Erro de gravação no arquivo %m.\n%e"},
+        {"archive extended", (long long)(arquivoAntigo + arquivoNovo) / 2,
+         "Erro na compactação do %t\nErro 14: erro ao gravar no arquivo"},
+        {"new media written", (long long)(arquivoNovo + midiaNova) / 2, "Erro de gravação no arquivo %m.\n%e"},
+    };
+    for (const Caso &k : casos) {
+        Preparada p;
+        Atualizacao chamada = p.Chamada();
+        ResultadoFilho r = ExecutarNoFilho(k.limite, [&](char *msg, int tamMsg) {
+            int resultado = chamada.Executar();
+            snprintf(msg, (size_t)tamMsg, "%s", chamada.msg.c_str());
+            return resultado;
+        });
+        std::string esperado = k.esperado;
+        for (size_t i; (i = esperado.find("%m")) != std::string::npos;) esperado.replace(i, 2, p.midia);
+        for (size_t i; (i = esperado.find("%t")) != std::string::npos;) esperado.replace(i, 2, Temporario(biblioteca, r.pid));
+        for (size_t i; (i = esperado.find("%e")) != std::string::npos;) esperado.replace(i, 2, MensagensErrno(EFBIG));
+        EXPECT_EQ(1, r.resultado) << k.passo;
+        EXPECT_EQ(esperado, r.msg) << k.passo;
+        EXPECT_EQ(p.resumo, Md5Hex(LerArquivoInteiro(p.midia))) << k.passo;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(biblioteca, {r.pid})) << k.passo;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(p.pasta.caminho)) << k.passo;
+    }
+}
+
+TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    {
+        SistemaPequeno teste(1 << 20);
+        if (!teste.montado) GTEST_SKIP() << teste.motivo;
+    }
+    long long tamanhoBiblioteca = (long long)LerArquivoInteiro(std::string(VORMELIO_TEST_BINARY_DIR) + "/libVormelio.so").size();
+    ASSERT_GT(tamanhoBiblioteca, 0);
+
+    enum Onde { BibliotecaCheia, BibliotecaSomenteLeitura, MidiaCheia, BibliotecaEmOutroSistema, MidiaEmOutroSistema };
+    struct Caso {
+        const char *nome;
+        Onde onde;
+        std::string esperado;   // empty: the update succeeds
+    } casos[] = {
+        {"library folder full", BibliotecaCheia, "Erro de gravação no arquivo %m.\n%e"},
+        {"library folder read-only", BibliotecaSomenteLeitura, "Erro ao tentar criar o arquivo %t.\n%e"},
+        {"media's file system full", MidiaCheia, "Faltou espaço livre de "},
+        {"library on another file system", BibliotecaEmOutroSistema, ""},
+        {"media on another file system", MidiaEmOutroSistema, ""},
+    };
+    for (const Caso &k : casos) {
+        // The library's folder: the copy's own, or the test program's.
+        long long folga = k.onde == BibliotecaCheia ? 16 * 1024 : 32 << 20;
+        SistemaPequeno sistemaBiblioteca(tamanhoBiblioteca + folga);
+        ASSERT_TRUE(sistemaBiblioteca.montado) << sistemaBiblioteca.motivo;
+        bool copiada = k.onde == BibliotecaCheia || k.onde == BibliotecaSomenteLeitura ||
+                       k.onde == BibliotecaEmOutroSistema;
+        std::string pastaBiblioteca = copiada ? sistemaBiblioteca.pasta : PastaDaBiblioteca();
+        if (copiada) {
+            ASSERT_EQ("", CopiarBiblioteca(sistemaBiblioteca.pasta));
+        }
+        if (k.onde == BibliotecaSomenteLeitura) {
+            ASSERT_TRUE(sistemaBiblioteca.SomenteLeitura());
+        }
+
+        Preparada p;
+        SistemaPequeno sistemaMidia(k.onde == MidiaCheia ? 256 * 1024 : 8 << 20);
+        ASSERT_TRUE(sistemaMidia.montado) << sistemaMidia.motivo;
+        std::string midia = p.midia;
+        if (k.onde == MidiaCheia || k.onde == MidiaEmOutroSistema) {
+            midia = sistemaMidia.pasta + "/midia.zuv";
+            EscreverArquivoInteiro(midia, LerArquivoInteiro(p.midia));
+            if (k.onde == MidiaCheia) {
+                // Fill it to leave less room than the new media needs.
+                size_t livre = 256 * 1024 - LerArquivoInteiro(midia).size();
+                EscreverArquivoInteiro(sistemaMidia.pasta + "/enchimento", std::string(livre - 40 * 1024, 'x'));
+            }
+        }
+        Atualizacao a = p.Chamada();
+        a.midia = midia;
+        // The copy is loaded in a child of its own: a loaded copy is the
+        // library the update finds by its module name.
+        int resultado;
+        pid_t pid = getpid();
+        if (copiada) {
+            ResultadoFilho r = ExecutarNoFilho(0, [&](char *msg, int tamMsg) {
+                BibliotecaCopiada biblioteca(sistemaBiblioteca.pasta);
+                int v = biblioteca.Atualizar ? a.Executar(biblioteca.Atualizar) : -2;
+                snprintf(msg, (size_t)tamMsg, "%s", biblioteca.Atualizar ? a.msg.c_str() : biblioteca.motivo.c_str());
+                return v;
+            });
+            resultado = r.resultado;
+            a.msg = r.msg;
+            pid = r.pid;
+            ASSERT_NE(-2, resultado) << a.msg;
+        } else {
+            resultado = a.Executar();
+        }
+
+        if (k.esperado.empty()) {
+            EXPECT_EQ(0, resultado) << k.nome << ": " << a.msg;
+            std::string erro;
+            EXPECT_EQ(LerArquivoInteiro(p.novo), LerMembroMidia(midia, "novo.bin", "segredo", &erro)) << k.nome << erro;
+        } else {
+            std::string esperado = k.esperado;
+            int numero = k.onde == BibliotecaSomenteLeitura ? EROFS : ENOSPC;
+            for (size_t i; (i = esperado.find("%m")) != std::string::npos;) esperado.replace(i, 2, midia);
+            for (size_t i; (i = esperado.find("%t")) != std::string::npos;) esperado.replace(i, 2, Temporario(pastaBiblioteca, pid));
+            for (size_t i; (i = esperado.find("%e")) != std::string::npos;) esperado.replace(i, 2, MensagensErrno(numero));
+            EXPECT_EQ(1, resultado) << k.nome;
+            EXPECT_EQ(esperado, a.msg.substr(0, esperado.size())) << k.nome;
+            EXPECT_EQ(p.resumo, Md5Hex(LerArquivoInteiro(midia))) << k.nome;
+        }
+        for (const std::string &pasta : {pastaBiblioteca, sistemaMidia.pasta, p.pasta.caminho})
+            EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(pasta, {pid})) << k.nome << " in " << pasta;
+    }
+}

@@ -1,0 +1,158 @@
+#include "update_harness.h"
+
+#include "media/version.h"
+#include "platform/version_resource.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/fixtures.h"
+
+ResultadoFilho ExecutarNoFilho(long long limite, const std::function<int(char *, int)> &chamada) {
+    ResultadoFilho r;
+    int canal[2];
+    if (pipe(canal) != 0) return r;
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(canal[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        if (limite > 0) {
+            struct rlimit lim = {(rlim_t)limite, (rlim_t)limite};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        char msg[1000] = "";
+        int resultado = chamada(msg, sizeof msg);
+        int32_t cabeca[2] = {resultado, (int32_t)strlen(msg)};
+        ssize_t ok = write(canal[1], cabeca, sizeof cabeca);
+        ok = write(canal[1], msg, strlen(msg));
+        (void)ok;
+        _exit(0);
+    }
+    close(canal[1]);
+    r.pid = pid;
+    int32_t cabeca[2] = {-100, 0};
+    if (read(canal[0], cabeca, sizeof cabeca) == (ssize_t)sizeof cabeca) {
+        r.resultado = cabeca[0];
+        std::string texto((size_t)cabeca[1], '\0');
+        size_t lidos = 0;
+        while (lidos < texto.size()) {
+            ssize_t n = read(canal[0], &texto[lidos], texto.size() - lidos);
+            if (n <= 0) break;
+            lidos += (size_t)n;
+        }
+        r.msg = texto.substr(0, lidos);
+    }
+    close(canal[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return r;
+}
+
+SistemaPequeno::SistemaPequeno(long long tamanho) {
+    char modelo[] = "/tmp/vormelio-tmpfs-XXXXXX";
+    if (!mkdtemp(modelo)) {
+        motivo = "mkdtemp failed";
+        return;
+    }
+    pasta = modelo;
+    std::string opcoes = "size=" + std::to_string(tamanho) + ",mode=0777";
+    if (mount("tmpfs", pasta.c_str(), "tmpfs", 0, opcoes.c_str()) != 0) {
+        motivo = std::string("cannot mount a tmpfs here: ") + strerror(errno);
+        return;
+    }
+    montado = true;
+}
+
+bool SistemaPequeno::SomenteLeitura() {
+    return mount("tmpfs", pasta.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+SistemaPequeno::~SistemaPequeno() {
+    if (montado) umount2(pasta.c_str(), MNT_DETACH);
+    if (!pasta.empty()) rmdir(pasta.c_str());
+}
+
+std::string CopiarBiblioteca(const std::string &pasta) {
+    std::string origem = std::string(VORMELIO_TEST_BINARY_DIR) + "/libVormelio.so";
+    std::error_code erro;
+    std::string real = std::filesystem::canonical(origem, erro).string();
+    if (erro) return "the shared library is not built: " + origem;
+    std::filesystem::copy_file(real, pasta + "/libVormelio.so",
+                               std::filesystem::copy_options::overwrite_existing, erro);
+    if (erro) return "cannot copy the shared library: " + erro.message();
+    return "";
+}
+
+BibliotecaCopiada::BibliotecaCopiada(const std::string &pasta) {
+    std::string destino = pasta + "/libVormelio.so";
+    handle = dlopen(destino.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        motivo = std::string("dlopen: ") + dlerror();
+        return;
+    }
+    Atualizar = (decltype(Atualizar))dlsym(handle, "_Z19AtualizarMidiaZuvExPcS_S_S_S_S_S_S_S_S_S_S_S_S_S_i");
+    if (!Atualizar) motivo = "AtualizarMidiaZuvEx not exported";
+}
+
+BibliotecaCopiada::~BibliotecaCopiada() {
+    if (handle) dlclose(handle);
+}
+
+std::string PastaDaBiblioteca() {
+    char caminho[4096];
+    void *modulo = AbrirModulo(NomeModuloVormelio, 1);
+    int r = NomeArquivoModulo(modulo, caminho, sizeof caminho);
+    LiberarModulo(modulo);
+    if (r != 0) return "";
+    std::string s = caminho;
+    return s.substr(0, s.find_last_of('/'));
+}
+
+std::vector<std::string> TemporariosAtualizacao(const std::string &pasta, const std::vector<pid_t> &pids) {
+    std::vector<std::string> nomes;
+    DIR *d = opendir(pasta.c_str());
+    if (!d) return nomes;
+    while (struct dirent *e = readdir(d)) {
+        std::string nome = e->d_name;
+        if (nome.rfind("G_Zuv_", 0) != 0) continue;
+        bool meu = pids.empty();
+        for (pid_t p : pids) {
+            char prefixo[64];
+            snprintf(prefixo, sizeof prefixo, "G_Zuv_%x.temp", (unsigned)p);
+            if (nome.rfind(prefixo, 0) == 0) meu = true;
+        }
+        if (meu) nomes.push_back(nome);
+    }
+    closedir(d);
+    return nomes;
+}
+
+int DescritoresAbertos() {
+    int n = 0;
+    DIR *d = opendir("/proc/self/fd");
+    if (!d) return -1;
+    while (struct dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        // The diagnostic log keeps its file open once a line reached it.
+        char alvo[4096];
+        ssize_t k = readlinkat(dirfd(d), e->d_name, alvo, sizeof alvo - 1);
+        alvo[k > 0 ? k : 0] = '\0';
+        size_t t = strlen(alvo);
+        if (t > 4 && strcmp(alvo + t - 4, ".LOG") == 0) continue;
+        n++;
+    }
+    closedir(d);
+    return n - 1;  // the listing's own descriptor
+}
