@@ -78,6 +78,34 @@ bool ContemSemCaixa(const char *texto, const char *procurado) {
 
 PCCERT_CONTEXT ContextoDaEntrada(const EntradaRepositorio *e) { return CriarContextoDeX509(e->x509, e->chave); }
 
+bool TitularContem(PCCERT_CONTEXT c, const void *texto) {
+    char nome[4096];
+    ObterNomeCertificado(c, NOME_RDN, TEXTO_NOME_SIMPLES, nome, sizeof nome);
+    return ContemSemCaixa(nome, (const char *)texto);
+}
+
+bool MesmoAssinante(PCCERT_CONTEXT c, const void *info) {
+    return MesmoEmissorENumeroSerie(c->info, (const DadosCertificado *)info) != 0;
+}
+
+// The first certificate of the store that meets the criterion, or NULL
+// (ERRO_CERT_NAO_ACHADO when none does).
+PCCERT_CONTEXT PrimeiroQue(RepositorioCertificados *repositorio, bool (*criterio)(PCCERT_CONTEXT, const void *),
+                           const void *argumento) {
+    if (!repositorio) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
+    }
+    for (size_t i = 0; i < repositorio->quantidade; i++) {
+        PCCERT_CONTEXT ctx = ContextoDaEntrada(&repositorio->entradas[i]);
+        if (!ctx) return nullptr;
+        if (criterio(ctx, argumento)) return ctx;
+        LiberarContextoCertificado(ctx);
+    }
+    DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
+    return nullptr;
+}
+
 }  // namespace
 
 int PastaRepositorio(const char *nome, char *saida, size_t tamanho) {
@@ -246,33 +274,17 @@ PCCERT_CONTEXT ProcurarCertificadoPorHash(RepositorioCertificados *repositorio, 
 }
 
 PCCERT_CONTEXT ProcurarCertificadoPorTitular(RepositorioCertificados *repositorio, const char *texto) {
-    if (!repositorio || !texto) {
+    if (!texto) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;
     }
-    for (size_t i = 0; i < repositorio->quantidade; i++) {
-        PCCERT_CONTEXT ctx = ContextoDaEntrada(&repositorio->entradas[i]);
-        if (!ctx) return nullptr;
-        char nome[4096];
-        ObterNomeCertificado(ctx, NOME_RDN, TEXTO_NOME_SIMPLES, nome, sizeof nome);
-        if (ContemSemCaixa(nome, texto)) return ctx;
-        LiberarContextoCertificado(ctx);
-    }
-    DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
-    return nullptr;
+    return PrimeiroQue(repositorio, TitularContem, texto);
 }
 
 PCCERT_CONTEXT ObterCertificadoDoTitular(RepositorioCertificados *repositorio, const DadosCertificado *info) {
-    if (!repositorio || !info) {
+    if (!info) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;
     }
-    for (size_t i = 0; i < repositorio->quantidade; i++) {
-        PCCERT_CONTEXT ctx = ContextoDaEntrada(&repositorio->entradas[i]);
-        if (!ctx) return nullptr;
-        if (MesmoEmissorENumeroSerie(ctx->info, info)) return ctx;
-        LiberarContextoCertificado(ctx);
-    }
-    DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
-    return nullptr;
+    return PrimeiroQue(repositorio, MesmoAssinante, info);
 }

@@ -70,33 +70,20 @@ const char *NomeDoArquivo(const char *caminho) {
     return doisPontos ? doisPontos + 1 : caminho;
 }
 
-// Finds the certificate by thumbprint (exactly 40 hexadecimal digits) or by subject text.
+// Finds the certificate by thumbprint (exactly 40 hexadecimal digits) or,
+// otherwise, by subject text; no subject search follows a thumbprint search.
 int AcharCertificado(Recursos *r, const char *id, char *msg, int tamMsg) {
     unsigned char hash[20];
     int caracteres = (int)strlen(id);
-    int bytes = HexaParaBytes(id, caracteres, hash, (int)sizeof hash);
-    if (caracteres == 40 && bytes == 20) {
-        r->certificado = ProcurarCertificadoPorHash(r->repositorio, hash, (int)sizeof hash);
-        if (!r->certificado) {
-            if (UltimoErroCertificado() == ERRO_CERT_NAO_ACHADO) {
-                Liberar(r);
-                FormatarMensagem(msg, tamMsg, MSG_E4524, id);
-                return -1;
-            }
-            return FalharCertificado(r, msg, tamMsg, MSG_E4525);
-        }
-        return 0;
-    }
-    r->certificado = ProcurarCertificadoPorTitular(r->repositorio, id);
-    if (!r->certificado) {
-        if (UltimoErroCertificado() == ERRO_CERT_NAO_ACHADO) {
-            Liberar(r);
-            FormatarMensagem(msg, tamMsg, MSG_E4526, id);
-            return -1;
-        }
-        return FalharCertificado(r, msg, tamMsg, MSG_E4527);
-    }
-    return 0;
+    bool porHash = caracteres == 40 && HexaParaBytes(id, caracteres, hash, (int)sizeof hash) == 20;
+    r->certificado = porHash ? ProcurarCertificadoPorHash(r->repositorio, hash, (int)sizeof hash)
+                             : ProcurarCertificadoPorTitular(r->repositorio, id);
+    if (r->certificado) return 0;
+    if (UltimoErroCertificado() != ERRO_CERT_NAO_ACHADO)
+        return FalharCertificado(r, msg, tamMsg, porHash ? MSG_E4525 : MSG_E4527);
+    Liberar(r);
+    FormatarMensagem(msg, tamMsg, porHash ? MSG_E4524 : MSG_E4526, id);
+    return -1;
 }
 
 // Feeds the file to the message in blocks, the last one final. An empty
