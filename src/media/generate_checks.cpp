@@ -1,0 +1,73 @@
+// The argument checks of a generation, in their order: the list and the
+// output (which must not exist), the temporary archive's name, then, after
+// the list, the receipt and the fields.
+#include <stdio.h>
+#include <string.h>
+
+#include "common/text.h"
+#include "media/generation.h"
+#include "media/generation_texts.h"
+#include "platform/descriptor_files.h"
+#include "platform/process.h"
+
+static int Falhar(ContextoGeracao *g, const char *mensagem) {
+    FormatarMensagem(g->a->msg, g->a->tamMsg, "%s", mensagem);
+    return 1;
+}
+
+int ConferirArgumentosGeracao(ContextoGeracao *g) {
+    const ArgumentosGeracao *a = g->a;
+    if (!ArgumentoPresente(a->ListaArquivos)) return Falhar(g, MsgGerFaltouLista);
+    if (!ArgumentoPresente(a->ArquivoSaida)) return Falhar(g, MsgGerFaltouSaida);
+    if (EstadoArquivo64(a->ArquivoSaida, nullptr, nullptr) == 0) {
+        FormatarMensagem(a->msg, a->tamMsg, MsgGerJaExiste, a->ArquivoSaida);
+        return 1;
+    }
+    // The output's folder holds the temporary archive and the signature
+    // files: the name up to its last separator, else the current folder.
+    const char *barra = strrchr(a->ArquivoSaida, '\\');
+    const char *barraSistema = strrchr(a->ArquivoSaida, '/');
+    if (barraSistema && (!barra || barraSistema > barra)) barra = barraSistema;
+    int n = barra ? snprintf(g->PastaSaida, sizeof g->PastaSaida, "%.*s",
+                             (int)(barra - a->ArquivoSaida), a->ArquivoSaida)
+                  : snprintf(g->PastaSaida, sizeof g->PastaSaida, ".");
+    int t = snprintf(g->ArquivoTemporario, sizeof g->ArquivoTemporario, "%s", g->PastaSaida);
+    if (n >= 0 && (size_t)n < sizeof g->PastaSaida && t >= 0 && (size_t)t < sizeof g->ArquivoTemporario)
+        t += snprintf(g->ArquivoTemporario + t, sizeof g->ArquivoTemporario - (size_t)t,
+                      FormatoTemporario, (unsigned)ObterIdProcesso());
+    if (n < 0 || (size_t)n >= sizeof g->PastaSaida || t < 0 ||
+        (size_t)t >= sizeof g->ArquivoTemporario) {
+        FormatarMensagem(a->msg, a->tamMsg, MsgGerNomeLongo, a->ArquivoSaida);
+        return 1;
+    }
+    return 0;
+}
+
+int ConferirCamposGeracao(ContextoGeracao *g) {
+    const ArgumentosGeracao *a = g->a;
+    if (ArgumentoPresente(a->ArquivoComprovante)) {
+        snprintf(g->CaminhoComprovante, sizeof g->CaminhoComprovante, "%.*s",
+                 TamCaminhoComprovante, a->ArquivoComprovante);
+        if (EstadoArquivo64(g->CaminhoComprovante, nullptr, nullptr) != 0) {
+            FormatarMensagem(a->msg, a->tamMsg, MsgGerNaoExiste, g->CaminhoComprovante);
+            return 1;
+        }
+    }
+    if (!ArgumentoPresente(a->TipoClasse)) return Falhar(g, MsgGerFaltouClasse);
+    int padrao = strncmp(a->TipoClasse, ClassePadrao, strlen(ClassePadrao)) == 0;
+    int especial = strncmp(a->TipoClasse, ClasseEspecial, strlen(ClasseEspecial)) == 0;
+    if (!padrao && !especial) {
+        FormatarMensagem(a->msg, a->tamMsg, MsgGerClasseInvalida, a->TipoClasse);
+        return 1;
+    }
+    if (!ArgumentoPresente(a->TipoDocumento)) return Falhar(g, MsgGerFaltouTipoDocumento);
+    if (!ArgumentoPresente(a->DescricaoDocumento) && especial) return Falhar(g, MsgGerFaltouDescricao);
+    if (!ArgumentoPresente(a->ChaveSeguranca)) return Falhar(g, MsgGerFaltouChave);
+    const char *opcoes = a->OpcoesFuncionamento;
+    if (!ArgumentoPresente(opcoes)) return Falhar(g, MsgGerFaltouOpcoes);
+    if (opcoes[0] < '0' || opcoes[0] > '3') return Falhar(g, MsgGerAutenticacaoInvalida);
+    if (opcoes[1] != '\0' && opcoes[1] != '0' && opcoes[1] != '1')
+        return Falhar(g, MsgGerCarimboInvalido);
+    if (!ArgumentoPresente(a->UFDestino) && !padrao) return Falhar(g, MsgGerFaltouUF);
+    return 0;
+}

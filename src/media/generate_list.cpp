@@ -1,0 +1,104 @@
+// The input list of a generation, entry by entry into the table: the
+// reserved device names, the status of every file, and the signing of each
+// file whose entry names a certificate.
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include "common/text.h"
+#include "media/generation.h"
+#include "media/generation_texts.h"
+#include "platform/descriptor_files.h"
+#include "platform/file_status.h"
+#include "signature/signature.h"
+
+static int GuardarEntrada(const EntradaLista *entrada, void *dados);
+static const char *NomeReservado(const char *caminho);
+static void CopiarCortado(char *destino, size_t tamanho, const char *origem);
+
+int LerListaGeracao(ContextoGeracao *g) {
+    const ArgumentosGeracao *a = g->a;
+    int r = PercorrerListaArquivos(a->ListaArquivos, RegrasEscritor, &g->QuantidadeEntradas,
+                                   GuardarEntrada, g, a->msg, a->tamMsg);
+    if (r != 0) return 1;
+    if (g->QuantidadeEntradas == 0) {
+        FormatarMensagem(a->msg, a->tamMsg, "%s", MsgGerSemEntradas);
+        return 1;
+    }
+    return 0;
+}
+
+static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
+    ContextoGeracao *g = (ContextoGeracao *)dados;
+    const ArgumentosGeracao *a = g->a;
+    const char *primeiro = entrada->Parametros[0];
+    const char *reservado = NomeReservado(primeiro);
+    if (reservado) {
+        FormatarMensagem(a->msg, a->tamMsg, MsgGerNomeReservado, primeiro, reservado);
+        return 1;
+    }
+    ArquivosEntrada *e = &g->Entradas[g->QuantidadeEntradas];
+    CopiarCortado(e->Arquivo.Caminho, sizeof e->Arquivo.Caminho, primeiro);
+    for (char *p = e->Arquivo.Caminho; *p; p++)
+        if (*p == '/') *p = '\\';
+    if (EstadoArquivoTempo(e->Arquivo.Caminho, &e->Arquivo.Tamanho, &e->Arquivo.DataModificacao) != 0) {
+        FormatarMensagem(a->msg, a->tamMsg, MsgGerNaoExiste, e->Arquivo.Caminho);
+        return 1;
+    }
+    if (entrada->Quantidade < 2) {
+        FormatarMensagem(a->msg, a->tamMsg, MsgGerFaltouExtensao, e->Arquivo.Caminho);
+        return 1;
+    }
+    snprintf(e->Arquivo.ExtensaoDestino, sizeof e->Arquivo.ExtensaoDestino, "%.*s",
+             TamExtensaoDestino, entrada->Parametros[1]);
+    e->Arquivo.Numero = entrada->Quantidade >= 3
+                            ? ConverterCampoNumerico(entrada->Parametros[2],
+                                                     (int)strlen(entrada->Parametros[2]))
+                            : 0;
+    if (entrada->Quantidade >= 4)
+        snprintf(e->IdCertificado, sizeof e->IdCertificado, "%.*s", TamIdCertificado,
+                 entrada->Parametros[3]);
+    if (e->IdCertificado[0]) {
+        // The signature is written beside the output under the file's name;
+        // a file already there is not ours to overwrite.
+        const char *nome = e->Arquivo.Caminho;
+        for (const char *p = e->Arquivo.Caminho; *p; p++)
+            if (*p == '\\' || *p == ':') nome = p + 1;
+        char assinatura[TamNomeGeracao + sizeof e->Arquivo.Caminho + 8];
+        snprintf(assinatura, sizeof assinatura, "%s\\%s.%s", g->PastaSaida, nome, EXTENSAO_ASSINATURA);
+        if (EstadoArquivo64(assinatura, nullptr, nullptr) == 0) {
+            FormatarMensagem(a->msg, a->tamMsg, MsgGerJaExiste, assinatura);
+            return 1;
+        }
+        if (AssinarArquivo(e, g->PastaSaida, a->msg, a->tamMsg) != 0) return 1;
+        if (EstadoArquivoTempo(e->Assinatura.Caminho, &e->Assinatura.Tamanho,
+                               &e->Assinatura.DataModificacao) != 0) {
+            FormatarMensagem(a->msg, a->tamMsg, MsgGerNaoExiste, e->Assinatura.Caminho);
+            return 1;
+        }
+        g->QuantidadeNomes++;
+    }
+    if (entrada->Quantidade >= 5)
+        snprintf(e->Arquivo.MD5Esperado, sizeof e->Arquivo.MD5Esperado, "%.*s", TamMD5Esperado,
+                 entrada->Parametros[4]);
+    g->QuantidadeEntradas++;
+    g->QuantidadeNomes++;
+    return 0;
+}
+
+// The reserved device name the path's file name stands for, or null: the
+// name after the last ':' and the last '\' or '/', up to its first '.'.
+static const char *NomeReservado(const char *caminho) {
+    const char *dois = strrchr(caminho, ':');
+    const char *nome = dois ? dois + 1 : caminho;
+    for (const char *p = nome; *p; p++)
+        if (*p == '\\' || *p == '/') nome = p + 1;
+    size_t n = strcspn(nome, ".");
+    for (const char *reservado : NomesReservados)
+        if (strlen(reservado) == n && strncasecmp(nome, reservado, n) == 0) return reservado;
+    return nullptr;
+}
+
+static void CopiarCortado(char *destino, size_t tamanho, const char *origem) {
+    snprintf(destino, tamanho, "%s", origem);
+}
