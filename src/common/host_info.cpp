@@ -34,9 +34,10 @@ int ObterNumeroSerie(uint32_t *numeroSerie, char *msg, int tamMsg) {
         return ReportarFalha(714, msg, tamMsg, MSG_0714, TextoErroSistema(erro, texto, sizeof texto));
     }
     GravarLog(3, LOG_ZUV, modulo);
-    // The volume is the file system that holds the executable itself.
+    // The volume is the file system that holds the executable itself, also
+    // when its file was replaced while the program runs.
     uint32_t serie = 0;
-    if (NumeroSerieVolume(modulo, &serie) != 0) {
+    if (NumeroSerieVolumeExecutavel(&serie) != 0) {
         int erro = errno;
         return ReportarFalha(715, msg, tamMsg, MSG_0715, TextoErroSistema(erro, texto, sizeof texto));
     }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
+static int SerieDoSistema(const char *sistema, uint32_t *serie);
+
 int NumeroSerieVolume(const char *caminho, uint32_t *serie) {
     char sistema[TAM_CAMINHO_SISTEMA];
     if (!caminho || !serie) {
@@ -18,6 +20,21 @@ int NumeroSerieVolume(const char *caminho, uint32_t *serie) {
         errno = ENAMETOOLONG;
         return -1;
     }
+    return SerieDoSistema(sistema, serie);
+}
+
+int NumeroSerieVolumeExecutavel(uint32_t *serie) {
+    if (!serie) {
+        errno = EINVAL;
+        return -1;
+    }
+    // The kernel's link of the process leads to the program's file even
+    // when no folder names it any more.
+    return SerieDoSistema("/proc/self/exe", serie);
+}
+
+// The serial of the file system that holds a system path.
+static int SerieDoSistema(const char *sistema, uint32_t *serie) {
     struct statfs fs;
     if (statfs(sistema, &fs) != 0) return -1;
     uint32_t palavras[2];

@@ -13,4 +13,8 @@
 // 0 with *serie, or -1 with errno.
 int NumeroSerieVolume(const char *caminho, uint32_t *serie);
 
+// The same for the file of the running program, taken from the process
+// itself, so that it holds also after that file was removed or replaced.
+int NumeroSerieVolumeExecutavel(uint32_t *serie);
+
 #endif
