@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Vormelio.h"
+#include "common/errno_texts.h"
 #include "host_test_support.h"
 #include "support/fixtures.h"
 
@@ -339,6 +340,49 @@ TEST(ArquivosTeste, LinhasDeTraco) {
              m.c_str(), (unsigned)(uintptr_t)&mais, (unsigned)(uintptr_t)&menos, pm);
     std::string novo = log.Novo();
     for (const char *linha : esperado) EXPECT_NE(std::string::npos, novo.find(linha)) << linha;
+}
+
+}  // namespace
+
+namespace {
+
+// A file its reader has no right to: run as a user without rights, the
+// copy and the line reader report the system's refusal and leave nothing.
+TEST(ArquivosTeste, ArquivoSemPermissaoDeLeitura) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to become a user without rights";
+    PastaTemporaria pasta;
+    chmod(pasta.caminho.c_str(), 0777);
+    std::string origem = pasta / "fechado.dat", destino = pasta / "copia.dat";
+    EscreverArquivoInteiro(origem, Conteudo);
+    chmod(origem.c_str(), 0);
+    int canal[2];
+    ASSERT_EQ(0, pipe(canal));
+    pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        close(canal[0]);
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+        std::string o = origem, d = destino;
+        char msgCopia[1000] = "", msgAbrir[1000] = "";
+        int copia = CopiarArquivo(&o[0], &d[0], 0, msgCopia, sizeof msgCopia);
+        int abrir = AbrirArquivoBinario(&o[0], msgAbrir, sizeof msgAbrir);
+        dprintf(canal[1], "%d|%s|%d|%s", copia, msgCopia, abrir, msgAbrir);
+        _exit(0);
+    }
+    close(canal[1]);
+    char resposta[3000] = "";
+    ssize_t n = read(canal[0], resposta, sizeof resposta - 1);
+    resposta[n > 0 ? n : 0] = '\0';
+    close(canal[0]);
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ("-1|N\xE3o conseguiu copiar arquivo " + origem + " para " + destino + "!\n" +
+                  TextoSistema(EACCES) + "\n|-1|Erro na abertura do arquivo " + origem + "\n" +
+                  MensagensErrno(EACCES),
+              resposta);
+    EXPECT_FALSE(ArquivoExiste(destino));
+    EXPECT_EQ((std::set<std::string>{"fechado.dat"}), Nomes(pasta.caminho));
 }
 
 }  // namespace
