@@ -73,19 +73,21 @@ TEST_F(LeituraMidia, HandsOneMemberToMemoryOrToAFileUnchanged) {
 TEST_F(LeituraMidia, ReportsTheRoomAMemberNeeds) {
     const size_t n = membros[0].bytes.size();
     struct Caso {
+        const char *membro;
         VormelioLong sala;
         bool comArea;
         VormelioLong resultado, salaDepois;
     } casos[] = {
-        {0, false, 0, (VormelioLong)n},           // no area: the size without the NUL
-        {2, true, 1, (VormelioLong)n + 1},        // too small
-        {(VormelioLong)n, true, 1, (VormelioLong)n + 1},  // no room for the NUL
-        {(VormelioLong)n + 1, true, 0, (VormelioLong)n + 1},
+        {"nota.xml", 0, false, 0, (VormelioLong)n},  // no area: the size without the NUL
+        {"falta.xml", 9, false, 0, 0},                // no area, no such member
+        {"nota.xml", 2, true, 1, (VormelioLong)n + 1},  // too small
+        {"nota.xml", (VormelioLong)n, true, 1, (VormelioLong)n + 1},  // no room for the NUL
+        {"nota.xml", (VormelioLong)n + 1, true, 0, (VormelioLong)n + 1},
     };
     for (const Caso &c : casos) {
         std::vector<char> area(n + 1, 'X');
         Leitura l = Nova();
-        l.membro = "nota.xml";
+        l.membro = c.membro;
         if (c.comArea) l.areaMembro = &area;
         l.tamanhoMembro = c.sala;
         EXPECT_EQ(c.resultado, l.Executar()) << c.sala;
@@ -94,6 +96,15 @@ TEST_F(LeituraMidia, ReportsTheRoomAMemberNeeds) {
             EXPECT_EQ("Área insuficiente para o arquivo nota.xml", l.msg);
         }
     }
+}
+
+TEST_F(LeituraMidia, ACutReceiptFitsTheRoomGiven) {
+    std::vector<char> comprovante(10, 'X');
+    Leitura l = Nova();
+    l.comprovante = &comprovante;
+    ASSERT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ(9, l.tamanhoComprovante);
+    EXPECT_EQ(midia.comprovante.substr(0, 9), std::string(comprovante.data()));
 }
 
 TEST_F(LeituraMidia, AsksForRoomForTheParameterArea) {
