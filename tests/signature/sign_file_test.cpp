@@ -194,6 +194,12 @@ TEST_F(AssinarArquivoTeste, FailuresReportTheirMessageAndLeaveNoFile) {
     EscreverArquivoInteiro(arquivo, "conteudo");
     std::string ausente = dir / "nao_existe.txt";
     std::string pastaAusente = dir / "sem_pasta";
+    // A missing folder of that many characters, in names the system takes.
+    auto Pasta = [&](size_t tamanho) {
+        std::string p = dir / "ausente";
+        while (p.size() < tamanho) p += p.size() % 100 == 0 ? '/' : 'p';
+        return p;
+    };
     struct Caso {
         const char *nome;
         std::string entrada, id, pasta;
@@ -212,6 +218,11 @@ TEST_F(AssinarArquivoTeste, FailuresReportTheirMessageAndLeaveNoFile) {
          "E#C4506: Erro 2 na abertura do arquivo " + ausente + "\n" + MensagensErrno(2), false},
         {"pasta ausente", arquivo, "Assinante Valido", pastaAusente,
          "E#C4513: Erro 2 ao tentar criar " + pastaAusente + "\\doc.txt.p7b\n" + MensagensErrno(2), true},
+        // 300 characters fit the record (the folder is missing); 301 do not.
+        {"caminho de 300", arquivo, "Assinante Valido", Pasta(288),
+         "E#C4513: Erro 2 ao tentar criar " + Pasta(288) + "\\doc.txt.p7b\n", true},
+        {"caminho de 301", arquivo, "Assinante Valido", Pasta(289),
+         "E#C4516: O caminho do arquivo de assinatura de " + arquivo + " excede 300 caracteres!\n", false},
         {"caminho longo", arquivo, "Assinante Valido", std::string(290, 'p'),
          "E#C4516: O caminho do arquivo de assinatura de " + arquivo + " excede 300 caracteres!\n", false},
     };
