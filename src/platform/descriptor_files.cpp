@@ -12,9 +12,16 @@
 
 enum { TamanhoCaminhoSistema = TAM_CAMINHO_SISTEMA };
 
+// The system form of a path; -1 with errno when there is none.
+static int Sistema(const char *caminho, char *saida, size_t tamanho) {
+    if (CaminhoSistema(caminho, saida, tamanho) == 0) return 0;
+    errno = caminho ? ENAMETOOLONG : EINVAL;
+    return -1;
+}
+
 int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (Sistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
     if (stat(sistema, &st) != 0) return -1;
     if (tamanho) *tamanho = (int64_t)st.st_size;
@@ -24,7 +31,7 @@ int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta) {
 
 int AbrirDescritorLeitura(const char *caminho) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (Sistema(caminho, sistema, sizeof sistema) != 0) return -1;
     return open(sistema, O_RDONLY | O_CLOEXEC);
 }
 
@@ -59,14 +66,14 @@ int64_t PosicaoDescritor(int descritor) { return (int64_t)lseek(descritor, 0, SE
 
 FILE *AbrirStream(const char *caminho, const char *modo) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return nullptr;
+    if (Sistema(caminho, sistema, sizeof sistema) != 0) return nullptr;
     return fopen(sistema, modo);
 }
 
 FILE *CriarTemporarioAoLado(const char *pasta, const char *alvo, char *nome, size_t tamanho) {
     char sistema[TamanhoCaminhoSistema];
     const char *base = alvo ? alvo : pasta;
-    if (!base || CaminhoSistema(base, sistema, sizeof sistema - 16) != 0) return nullptr;
+    if (!base || Sistema(base, sistema, sizeof sistema - 16) != 0) return nullptr;
     if (alvo) {
         char *barra = strrchr(sistema, '/');
         if (barra)
@@ -101,13 +108,13 @@ FILE *CriarTemporarioAoLado(const char *pasta, const char *alvo, char *nome, siz
 
 int SubstituirArquivo(const char *origem, const char *destino) {
     char de[TamanhoCaminhoSistema], para[TamanhoCaminhoSistema];
-    if (CaminhoSistema(origem, de, sizeof de) != 0) return -1;
-    if (CaminhoSistema(destino, para, sizeof para) != 0) return -1;
+    if (Sistema(origem, de, sizeof de) != 0) return -1;
+    if (Sistema(destino, para, sizeof para) != 0) return -1;
     return rename(de, para);
 }
 
 int RemoverArquivo(const char *caminho) {
     char sistema[TamanhoCaminhoSistema];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (Sistema(caminho, sistema, sizeof sistema) != 0) return -1;
     return unlink(sistema);
 }
