@@ -1,0 +1,101 @@
+// Generation with signed entries: each signature member follows its file
+// and verifies with openssl; the signature files never stay behind, and a
+// file of a signature's name in the output folder is never overwritten.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generation_support.h"
+#include "support/certificates.h"
+
+namespace {
+
+class GerarAssinado : public ::testing::Test {
+protected:
+    PastaTemporaria entrada, destino, loja;
+    RepositorioTemporario repositorio{loja / "My"};
+    CertificadoGerado certificado;
+    void SetUp() override {
+        OpcoesCertificado o;
+        o.titular = {{"CN", "Assinante da Midia"}};
+        certificado = GerarCertificado(o);
+        repositorio.Adicionar("assinante.pem", certificado);
+        EscreverArquivoInteiro(entrada / "nota.xml", "<nota>1</nota>\n");
+        EscreverArquivoInteiro(entrada / "b.txt", std::string(5000, 'b'));
+    }
+};
+
+TEST_F(GerarAssinado, AssinaturaSegueSeuArquivo) {
+    std::string lista = entrada / "nota.xml" + ",xml,1," + certificado.sha1Hex + ";" + entrada / "b.txt" +
+                        ",txt,2,Assinante da Midia," + Md5Hex(std::string(5000, 'b'));
+    for (const char *senha : {"segredo", ""}) {
+        SCOPED_TRACE(senha);
+        Geracao g;
+        g.lista = lista.c_str();
+        g.saida = destino / "m.zuv";
+        g.senha = senha;
+        ASSERT_EQ(0, g.Executar()) << g.msg;
+        EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{"m.zuv"});
+        if (std::string(PEER_UNZIP).empty()) GTEST_SKIP() << "unzip not found (PEER_UNZIP)";
+        std::string zip = g.saida;
+        if (*senha) {
+            MidiaLida m;
+            ASSERT_TRUE(m.Ler(g.saida));
+            zip = entrada / "parte.zip";
+            EscreverArquivoInteiro(zip, m.arquivoZip);
+        }
+        std::string p = *senha ? std::string("-P ") + senha + " " : "";
+        EXPECT_EQ(Unzip("-Z1 '" + zip + "'"), "nota.xml\nnota.xml.p7b\nb.txt\nb.txt.p7b\n");
+        if (std::string(PEER_OPENSSL).empty()) GTEST_SKIP() << "openssl not found (PEER_OPENSSL)";
+        PastaTemporaria extraido;
+        int status = -1;
+        Unzip(p + "-q '" + zip + "' -d '" + extraido.caminho + "'", &status);
+        ASSERT_EQ(status, 0);
+        for (const char *nome : {"nota.xml", "b.txt"}) {
+            std::string saida;
+            EXPECT_EQ(0, ExecutarComando(std::string(PEER_OPENSSL) + " smime -verify -binary -inform DER -in '" +
+                                             extraido / (std::string(nome) + ".p7b") + "' -content '" +
+                                             extraido / nome + "' -noverify -out /dev/null 2>&1",
+                                         &saida))
+                << nome << ": " << saida;
+            EXPECT_TRUE(LerArquivoInteiro(extraido / nome) == LerArquivoInteiro(entrada / nome));
+        }
+        remove(g.saida.c_str());
+    }
+}
+
+// A failure after a file was signed removes its signature; a file of the
+// signature's name already in the output folder refuses the call untouched.
+TEST_F(GerarAssinado, NadaFicaENadaSeSobrescreve) {
+    std::string lista = entrada / "nota.xml" + ",xml,1," + certificado.sha1Hex + ";" + entrada / "falta.txt" + ",txt";
+    Geracao g;
+    g.lista = lista.c_str();
+    g.saida = destino / "m.zuv";
+    EXPECT_EQ(1, g.Executar());
+    EXPECT_EQ(g.msg, "N\xe3o existe o arquivo " + FormaWindows(entrada / "falta.txt") + " !");
+    EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{});
+
+    std::string listaChave = entrada / "nota.xml" + ",xml,1," + certificado.sha1Hex;
+    g.lista = listaChave.c_str();
+    g.chave = nullptr;  // reported only after the file was signed
+    EXPECT_EQ(1, g.Executar());
+    EXPECT_EQ(g.msg, "Faltou informar a chave de seguran\xe7" "a!");
+    EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{});
+
+    EscreverArquivoInteiro(destino / "nota.xml.p7b", "do usuario");
+    g.chave = "k";
+    EXPECT_EQ(1, g.Executar());
+    EXPECT_EQ(g.msg, "J\xe1 existe o arquivo " + destino.caminho + "\\nota.xml.p7b !");
+    EXPECT_EQ(LerArquivoInteiro(destino / "nota.xml.p7b"), "do usuario");
+    EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{"nota.xml.p7b"});
+
+    // A certificate the store does not hold: the signing's own message.
+    std::string listaSem = entrada / "b.txt" + ",txt,0,Ninguem Assim";
+    g.lista = listaSem.c_str();
+    EXPECT_EQ(1, g.Executar());
+    EXPECT_EQ(g.msg.rfind("E#C45", 0), 0u) << g.msg;
+    EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{"nota.xml.p7b"});
+}
+
+}  // namespace
