@@ -50,8 +50,9 @@ static int CopiarCaminhos(const char *origem, const char *destino, int falharSeE
     int de = open(origem, O_RDONLY | O_CLOEXEC);
     if (de < 0) return -1;
     struct stat st;
-    if (fstat(de, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int erro = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    int estado = fstat(de, &st);
+    if (estado != 0 || S_ISDIR(st.st_mode)) {
+        int erro = estado != 0 ? errno : EISDIR;
         close(de);
         errno = erro;
         return -1;

@@ -33,8 +33,9 @@ StreamTexto *AbrirStreamTexto(const char *caminho) {
     int descritor = open(sistema, O_RDONLY | O_CLOEXEC);
     if (descritor < 0) return nullptr;
     struct stat st;
-    if (fstat(descritor, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int erro = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    int estado = fstat(descritor, &st);
+    if (estado != 0 || S_ISDIR(st.st_mode)) {
+        int erro = estado != 0 ? errno : EISDIR;
         close(descritor);
         errno = erro;
         return nullptr;
