@@ -6,11 +6,15 @@
 #include "log/log.h"
 #include "media/update_resources.h"
 #include "media/update_texts.h"
+#include "platform/file_copy.h"
 #include "platform/file_replace.h"
 #include "platform/thread_slot.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
+
+enum { TamAvisoAtualizacao = 2048 };
 
 int SubstituirMidiaAntiga(ContextoAtualizacao *c) {
     // The self-test finds a file by the base name after the last '\' of its
@@ -18,6 +22,11 @@ int SubstituirMidiaAntiga(ContextoAtualizacao *c) {
     for (int i = 0; i < c->QuantidadeEntradas; i++)
         for (char *p = EntradasAtualizacao[i].Arquivo.Caminho; *p; p++)
             if (*p == '/') *p = '\\';
+    // The self-test empties the buffer: a message of a step that did not end
+    // the update (free-space query, removal of the temporary archive) is
+    // given back to the caller afterwards.
+    char aviso[TamAvisoAtualizacao] = "";
+    if (c->msg && c->tamMsg > 0) snprintf(aviso, sizeof aviso, "%s", c->msg);
     if (TestaMidiaZuv(c->MidiaTemporaria, c->TipoClasse, c->TipoDocumento, EntradasAtualizacao,
                       NivelLog, c->msg, c->tamMsg) != 0) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuErroGravacaoMidia);
@@ -26,11 +35,19 @@ int SubstituirMidiaAntiga(ContextoAtualizacao *c) {
     // One rename within one file system: the media's name holds the old
     // media or the complete new one at every instant.
     if (SubstituirArquivoGravado(c->MidiaTemporaria, c->NomeArquivo) != 0) {
-        char texto[256];
-        FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroMover, c->MidiaTemporaria, c->NomeArquivo,
-                         TextoErroSistema(errno, texto, sizeof texto));
-        return 1;
+        int erro = errno;
+        // Two mounts of one file system do not rename into each other: the
+        // complete media is then copied beside the old one and renamed there.
+        if (erro != EXDEV || CopiarArquivoSistema(c->MidiaTemporaria, c->NomeArquivo, 0) != 0) {
+            if (erro == EXDEV) erro = errno;
+            char texto[256];
+            FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroMover, c->MidiaTemporaria, c->NomeArquivo,
+                             TextoErroSistema(erro, texto, sizeof texto));
+            return 1;
+        }
+        RemoverArquivoAtualizacao(c->MidiaTemporaria);
     }
     c->MidiaTemporariaCriada = 0;
+    if (aviso[0]) FormatarMensagem(c->msg, c->tamMsg, "%s", aviso);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "common/errno_texts.h"
 #include "update_harness.h"
 #include "update_support.h"
@@ -91,7 +93,10 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
     long long tamanhoBiblioteca = (long long)LerArquivoInteiro(std::string(VORMELIO_TEST_BINARY_DIR) + "/libVormelio.so").size();
     ASSERT_GT(tamanhoBiblioteca, 0);
 
-    enum Onde { BibliotecaCheia, BibliotecaSomenteLeitura, MidiaCheia, BibliotecaEmOutroSistema, MidiaEmOutroSistema };
+    enum Onde {
+        BibliotecaCheia, BibliotecaSomenteLeitura, MidiaCheia, BibliotecaEmOutroSistema, MidiaEmOutroSistema,
+        MidiaEmOutraMontagem
+    };
     struct Caso {
         const char *nome;
         Onde onde;
@@ -102,6 +107,8 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         {"media's file system full", MidiaCheia, "Faltou espaço livre de "},
         {"library on another file system", BibliotecaEmOutroSistema, ""},
         {"media on another file system", MidiaEmOutroSistema, ""},
+        // The library's file system, reached through another mount.
+        {"media on another mount", MidiaEmOutraMontagem, ""},
     };
     for (const Caso &k : casos) {
         // The library's folder: the copy's own, or the test program's.
@@ -131,6 +138,12 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
                 EscreverArquivoInteiro(sistemaMidia.pasta + "/enchimento", std::string(livre - 40 * 1024, 'x'));
             }
         }
+        std::unique_ptr<MontagemLigada> montagem;
+        if (k.onde == MidiaEmOutraMontagem) {
+            montagem.reset(new MontagemLigada(p.pasta.caminho));
+            ASSERT_TRUE(montagem->montado) << montagem->motivo;
+            midia = montagem->pasta + "/midia.zuv";
+        }
         Atualizacao a = p.Chamada();
         a.midia = midia;
         // The copy is loaded in a child of its own: a loaded copy is the
@@ -155,7 +168,8 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         if (k.esperado.empty()) {
             EXPECT_EQ(0, resultado) << k.nome << ": " << a.msg;
             std::string erro;
-            EXPECT_EQ(LerArquivoInteiro(p.novo), LerMembroMidia(midia, "novo.bin", "segredo", &erro)) << k.nome << erro;
+            EXPECT_EQ(Md5Hex(LerArquivoInteiro(p.novo)), Md5Hex(LerMembroMidia(midia, "novo.bin", "segredo", &erro)))
+                << k.nome << erro;
         } else {
             std::string esperado = k.esperado;
             int numero = k.onde == BibliotecaSomenteLeitura ? EROFS : ENOSPC;
@@ -165,6 +179,9 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
             EXPECT_EQ(1, resultado) << k.nome;
             EXPECT_EQ(esperado, a.msg.substr(0, esperado.size())) << k.nome;
             EXPECT_EQ(p.resumo, Md5Hex(LerArquivoInteiro(midia))) << k.nome;
+        }
+        if (k.onde == MidiaEmOutraMontagem) {
+            EXPECT_EQ(Md5Hex(LerArquivoInteiro(midia)), Md5Hex(LerArquivoInteiro(p.midia)));
         }
         for (const std::string &pasta : {pastaBiblioteca, sistemaMidia.pasta, p.pasta.caminho})
             EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(pasta, {pid})) << k.nome << " in " << pasta;

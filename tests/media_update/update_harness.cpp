@@ -84,6 +84,25 @@ SistemaPequeno::~SistemaPequeno() {
     if (!pasta.empty()) rmdir(pasta.c_str());
 }
 
+MontagemLigada::MontagemLigada(const std::string &origem) {
+    char modelo[] = "/tmp/vormelio-bind-XXXXXX";
+    if (!mkdtemp(modelo)) {
+        motivo = "mkdtemp failed";
+        return;
+    }
+    pasta = modelo;
+    if (mount(origem.c_str(), pasta.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        motivo = std::string("cannot bind-mount a folder here: ") + strerror(errno);
+        return;
+    }
+    montado = true;
+}
+
+MontagemLigada::~MontagemLigada() {
+    if (montado) umount2(pasta.c_str(), MNT_DETACH);
+    if (!pasta.empty()) rmdir(pasta.c_str());
+}
+
 std::string CopiarBiblioteca(const std::string &pasta) {
     std::string origem = std::string(VORMELIO_TEST_BINARY_DIR) + "/libVormelio.so";
     std::error_code erro;

@@ -32,6 +32,16 @@ struct SistemaPequeno {
     bool SomenteLeitura();              // remounts it read-only
 };
 
+// A folder mounted a second time on a fresh folder (same file system,
+// another mount), unmounted at the end.
+struct MontagemLigada {
+    std::string pasta;
+    bool montado = false;
+    std::string motivo;
+    explicit MontagemLigada(const std::string &origem);
+    ~MontagemLigada();
+};
+
 // Copies the shared library into pasta: "", or why it could not.
 std::string CopiarBiblioteca(const std::string &pasta);
 

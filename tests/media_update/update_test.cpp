@@ -105,7 +105,7 @@ TEST_F(AtualizacaoMidia, AddsFilesBesideTheOldMembers) {
     todos.push_back({"d.bin", LerArquivoInteiro(d)});
     for (const MembroTeste &m : todos) {
         std::string erro;
-        EXPECT_EQ(m.bytes, LerMembroMidia(midia, m.nome, "segredo", &erro)) << m.nome << ": " << erro;
+        EXPECT_EQ(Md5Hex(m.bytes), Md5Hex(LerMembroMidia(midia, m.nome, "segredo", &erro))) << m.nome << ": " << erro;
     }
 
     // The old members are kept as stored, not compressed or encrypted again.
@@ -113,7 +113,7 @@ TEST_F(AtualizacaoMidia, AddsFilesBesideTheOldMembers) {
     for (const MembroTeste &m : antigos) {
         std::string guardado = BytesGuardados(antes, m.nome);
         EXPECT_GT(guardado.size(), 12u);
-        EXPECT_EQ(guardado, BytesGuardados(depois.arquivo, m.nome)) << m.nome;
+        EXPECT_EQ(Md5Hex(guardado), Md5Hex(BytesGuardados(depois.arquivo, m.nome))) << m.nome;
     }
 
     // One more record of 14 lines, the update's own values.
@@ -148,7 +148,7 @@ TEST_F(AtualizacaoMidia, AddsFilesBesideTheOldMembers) {
     for (const MembroTeste &m : todos) {
         std::string bytes;
         EXPECT_EQ(0, ExecutarComando(std::string(PEER_UNZIP) + " -P segredo -p " + pasta / "parte.zip" + " " + m.nome, &bytes));
-        EXPECT_EQ(m.bytes, bytes) << m.nome;
+        EXPECT_EQ(Md5Hex(m.bytes), Md5Hex(bytes)) << m.nome;
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(AtualizacaoMidia, RepeatedUpdatesKeepEveryMember) {
     }
     for (const MembroTeste &m : todos) {
         std::string erro;
-        EXPECT_EQ(m.bytes, LerMembroMidia(midia, m.nome, "segredo", &erro)) << m.nome << ": " << erro;
+        EXPECT_EQ(Md5Hex(m.bytes), Md5Hex(LerMembroMidia(midia, m.nome, "segredo", &erro))) << m.nome << ": " << erro;
     }
     EsperarSemResiduos();
 }
