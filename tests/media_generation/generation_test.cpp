@@ -165,9 +165,11 @@ TEST_F(Gerar, OpcoesComprovanteVazioEAutoTeste) {
         char autenticacao, carimbo;
         const char *comprovante;
     } casos[] = {{"3", '3', ' ', nullptr}, {"11", '1', '1', nullptr}, {"00x", '0', ' ', vazio.c_str()}};
+    // A Windows-1252 file name: stored as UTF-8, found again by the self-test.
+    EscreverArquivoInteiro(entrada / "cora\xe7\xe3o.xml", texto);
     int i = 0;
     for (const auto &k : casos) {
-        std::string lista = entrada / "nota.xml" + ",xml";
+        std::string lista = entrada / (i == 1 ? "cora\xe7\xe3o.xml" : "nota.xml") + ",xml";
         Geracao g;
         g.lista = lista.c_str();
         g.saida = destino / ("m" + std::to_string(i++) + ".zuv");
@@ -184,6 +186,9 @@ TEST_F(Gerar, OpcoesComprovanteVazioEAutoTeste) {
             EXPECT_EQ(Campo(m.cabecalho, 826, 41), std::string(41, ' '));
         }
         EXPECT_EQ(m.arquivoZip.substr(0, 4), std::string("PK\x03\x04", 4));
+        if (i == 2) {
+            EXPECT_NE(m.arquivoZip.find("cora\xc3\xa7\xc3\xa3o.xml"), std::string::npos);
+        }
     }
     std::string lista = entrada / "nota.xml" + ",xml";
     Geracao g;
