@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/errno_texts.h"
+#include "platform/thread_slot.h"
 #include "update_harness.h"
 #include "update_support.h"
 
@@ -95,7 +96,7 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
 
     enum Onde {
         BibliotecaCheia, BibliotecaSomenteLeitura, MidiaCheia, BibliotecaEmOutroSistema, MidiaEmOutroSistema,
-        MidiaEmOutraMontagem
+        MidiaEmOutraMontagem, MidiaSomenteLeitura
     };
     struct Caso {
         const char *nome;
@@ -109,6 +110,8 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         {"media on another file system", MidiaEmOutroSistema, ""},
         // The library's file system, reached through another mount.
         {"media on another mount", MidiaEmOutraMontagem, ""},
+        // Read, but not replaced: the complete new media is removed again.
+        {"media on a read-only mount", MidiaSomenteLeitura, "Não conseguiu mover %n para %m!\n%s"},
     };
     for (const Caso &k : casos) {
         // The library's folder: the copy's own, or the test program's.
@@ -139,9 +142,12 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
             }
         }
         std::unique_ptr<MontagemLigada> montagem;
-        if (k.onde == MidiaEmOutraMontagem) {
+        if (k.onde == MidiaEmOutraMontagem || k.onde == MidiaSomenteLeitura) {
             montagem.reset(new MontagemLigada(p.pasta.caminho));
             ASSERT_TRUE(montagem->montado) << montagem->motivo;
+            if (k.onde == MidiaSomenteLeitura) {
+                ASSERT_TRUE(montagem->SomenteLeitura());
+            }
             midia = montagem->pasta + "/midia.zuv";
         }
         Atualizacao a = p.Chamada();
@@ -173,6 +179,10 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         } else {
             std::string esperado = k.esperado;
             int numero = k.onde == BibliotecaSomenteLeitura ? EROFS : ENOSPC;
+            char sistema[256];
+            for (size_t i; (i = esperado.find("%n")) != std::string::npos;) esperado.replace(i, 2, Temporario(pastaBiblioteca, pid) + "2");
+            for (size_t i; (i = esperado.find("%s")) != std::string::npos;)
+                esperado.replace(i, 2, TextoErroSistema(EROFS, sistema, sizeof sistema));
             for (size_t i; (i = esperado.find("%m")) != std::string::npos;) esperado.replace(i, 2, midia);
             for (size_t i; (i = esperado.find("%t")) != std::string::npos;) esperado.replace(i, 2, Temporario(pastaBiblioteca, pid));
             for (size_t i; (i = esperado.find("%e")) != std::string::npos;) esperado.replace(i, 2, MensagensErrno(numero));

@@ -98,6 +98,10 @@ MontagemLigada::MontagemLigada(const std::string &origem) {
     montado = true;
 }
 
+bool MontagemLigada::SomenteLeitura() {
+    return mount(nullptr, pasta.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
 MontagemLigada::~MontagemLigada() {
     if (montado) umount2(pasta.c_str(), MNT_DETACH);
     if (!pasta.empty()) rmdir(pasta.c_str());

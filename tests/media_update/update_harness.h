@@ -40,6 +40,8 @@ struct MontagemLigada {
     std::string motivo;
     explicit MontagemLigada(const std::string &origem);
     ~MontagemLigada();
+    bool SomenteLeitura();              // remounts it read-only
+
 };
 
 // Copies the shared library into pasta: "", or why it could not.
