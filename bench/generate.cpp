@@ -6,6 +6,7 @@
 // generation's peak RSS.
 // Usage: bench_generate [megabytes]
 #include <Vormelio.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -58,6 +59,8 @@ static double Executar(const std::vector<std::string> &args, long *rss) {
         std::vector<char *> v;
         for (const std::string &a : args) v.push_back((char *)a.c_str());
         v.push_back(nullptr);
+        int nulo = open("/dev/null", O_WRONLY);
+        dup2(nulo, 1);
         execvp(v[0], v.data());
         _exit(127);
     }

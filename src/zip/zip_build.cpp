@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
@@ -23,8 +24,14 @@ enum { TamNomeMembro = 4 * 1024, TamCaminhoEntrada = 4 * 1024 };
 struct MembroNovo {
     char nome[TamNomeMembro];          // as stored (UTF-8 when it had high bytes)
     char sistema[TAM_CAMINHO_SISTEMA]; // the input file's system path
+    char caminho[TamCaminhoEntrada];   // the input file's path as given
+    int64_t tamanho;
     int utf8;
 };
+
+// A file whose first bytes deflate to no gain is stored: they are read and
+// deflated once to see it.
+enum { TamAmostra = 256 * 1024, MinimoAmostra = 64 * 1024 };
 
 void Avisar(const ZPOPT *opcoes, const char *formato, const char *texto);
 int PedirSenha(const char *arquivo, char *senha);
@@ -34,6 +41,7 @@ int AbrirArquivo(const char *arquivo, const char *sistema, zip_t **za, int *novo
 int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha);
 int DefinirComentario(zip_t *za);
 int CodigoDoErroLibzip(int erro);
+int SemGanho(const MembroNovo *membro, int nivel);
 int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho);
 
 }  // namespace
@@ -172,6 +180,8 @@ int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro)
     int64_t tamanho = 0;
     int pasta = 0;
     if (EstadoArquivo64(completo, &tamanho, &pasta) != 0 || pasta) return ZipErroAbrirEntrada;
+    memcpy(membro->caminho, completo, (size_t)n + 1);
+    membro->tamanho = tamanho;
     int d = AbrirDescritorLeitura(completo);
     if (d < 0) return ZipErroAbrirEntrada;
     FecharDescritor(d);
@@ -220,13 +230,39 @@ int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, co
         return erro == ZIP_ER_MEMORY ? ZipErroMemoria : ZipErroParametros;
     }
     zip_uint64_t i = (zip_uint64_t)indice;
-    int armazenar = opcoes->fLevel == 0 || SufixoArmazenado(membro->nome);
+    int armazenar = opcoes->fLevel == 0 || SufixoArmazenado(membro->nome) ||
+                    SemGanho(membro, opcoes->fLevel);
     if (zip_set_file_compression(za, i, armazenar ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  armazenar ? 0 : (zip_uint32_t)opcoes->fLevel) != 0)
         return ZipErroLogica;
     if (senha && zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, senha) != 0)
         return ZipErroLogica;
     return ZipOk;
+}
+
+// 1 when the file's first bytes do not become smaller when deflated at the
+// level (the file is then stored, as deflating it would gain nothing).
+int SemGanho(const MembroNovo *membro, int nivel) {
+    if (membro->tamanho < MinimoAmostra) return 0;
+    int d = AbrirDescritorLeitura(membro->caminho);
+    if (d < 0) return 0;
+    unsigned char *amostra = (unsigned char *)malloc(2 * TamAmostra);
+    int32_t lidos = amostra ? LerDescritorInteiro(d, amostra, TamAmostra) : -1;
+    FecharDescritor(d);
+    int semGanho = 0;
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (lidos > 0 && deflateInit2(&z, nivel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) == Z_OK) {
+        z.next_in = amostra;
+        z.avail_in = (uInt)lidos;
+        z.next_out = amostra + TamAmostra;
+        z.avail_out = TamAmostra;
+        int r = deflate(&z, Z_FINISH);
+        semGanho = r != Z_STREAM_END || z.total_out >= (uLong)lidos;
+        deflateEnd(&z);
+    }
+    free(amostra);
+    return semGanho;
 }
 
 int DefinirComentario(zip_t *za) {

@@ -169,6 +169,31 @@ TEST_F(ZipBuild, MembrosDoArquivo) {
                                  &saida));
 }
 
+// Bytes that deflating does not shrink are stored, as deflating them would
+// gain nothing; text of the same size is deflated.
+TEST_F(ZipBuild, SemGanhoArmazenado) {
+    std::string aleatorio(300000, '\0');
+    uint32_t x = 12345;
+    for (auto &c : aleatorio) c = (char)((x = x * 1103515245u + 12345u) >> 24);
+    opcoes.fEncrypt = 1;
+    std::string arquivo = pasta / "s.zip";
+    ASSERT_EQ(ZipOk, Compactar(arquivo, {Criar("foto.jpg", aleatorio), Criar("texto.xml", Texto(300000))}));
+    int erro = 0;
+    zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+    ASSERT_NE(za, nullptr);
+    zip_stat_t st;
+    zip_stat_index(za, 0, 0, &st);
+    EXPECT_EQ(st.comp_method, ZIP_CM_STORE);
+    EXPECT_EQ(st.comp_size, aleatorio.size() + 12);
+    zip_stat_index(za, 1, 0, &st);
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    zip_discard(za);
+    if (std::string(PEER_UNZIP).empty()) GTEST_SKIP() << "unzip not found";
+    std::string saida;
+    ExecutarComando(std::string(PEER_UNZIP) + " -P segredo -p '" + arquivo + "' foto.jpg", &saida);
+    EXPECT_TRUE(saida == aleatorio);
+}
+
 // Refused commands build nothing and leave no file behind.
 TEST_F(ZipBuild, ComandosRecusados) {
     std::string a = Criar("a.txt", "a");
