@@ -7,7 +7,6 @@
 #include "log/log.h"
 #include "media/update_resources.h"
 #include "platform/descriptor_files.h"
-#include "zip/zip_build.h"
 
 #include <errno.h>
 #include <stdio.h>

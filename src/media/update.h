@@ -76,6 +76,11 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c);
 // Steps 34 and 35: the self-test and the move over the old media.
 int SubstituirMidiaAntiga(ContextoAtualizacao *c);
 
+// Copies the input descriptor to its end into the output descriptor, in
+// pieces of at most 50,000 bytes; a failed read names nomeEntrada, a failed
+// write the media being updated.
+int CopiarParaSaidaAtualizacao(ContextoAtualizacao *c, const char *nomeEntrada);
+
 // Removes a file the call made; 0, or -1 with errno (a missing file is no failure).
 int RemoverArquivoAtualizacao(const char *nome);
 

@@ -7,7 +7,6 @@
 #include "media/update_resources.h"
 #include "media/update_texts.h"
 #include "media/version.h"
-#include "platform/descriptor_files.h"
 #include "platform/descriptor_write.h"
 #include "platform/thread_slot.h"
 #include "platform/version_resource.h"
@@ -22,7 +21,6 @@
 enum { TamBlocoNomes = 65536 };
 
 static int NomearTemporario(ContextoAtualizacao *c);
-static int CopiarParteArquivo(ContextoAtualizacao *c);
 static int AcrescentarArquivos(ContextoAtualizacao *c);
 
 int EstenderArquivoZip(ContextoAtualizacao *c) {
@@ -40,7 +38,8 @@ int EstenderArquivoZip(ContextoAtualizacao *c) {
         return 1;
     }
     c->TemporarioCriado = 1;
-    if (CopiarParteArquivo(c) != 0) return 1;
+    // The rest of the old media, its archive part; the messages name the media.
+    if (CopiarParaSaidaAtualizacao(c, c->NomeArquivo) != 0) return 1;
     FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorEntrada);
     FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorSaida);
 
@@ -79,35 +78,6 @@ static int NomearTemporario(ContextoAtualizacao *c) {
                          TextoErroSistema(ENAMETOOLONG, texto, sizeof texto));
         return 1;
     }
-    return 0;
-}
-
-// The rest of the old media, its archive part, in pieces of at most 50,000
-// bytes; the messages name the media.
-static int CopiarParteArquivo(ContextoAtualizacao *c) {
-    RecursosAtualizacao.Trabalho = (unsigned char *)malloc(TamBlocoCopia);
-    if (!RecursosAtualizacao.Trabalho) {
-        FormatarMensagem(c->msg, c->tamMsg, MsgAtuFaltouMemoria, c->NomeArquivo);
-        return 1;
-    }
-    for (;;) {
-        int32_t lidos = LerDescritor(RecursosAtualizacao.DescritorEntrada, RecursosAtualizacao.Trabalho, TamBlocoCopia);
-        if (lidos < 0) {
-            FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroLeitura, c->NomeArquivo, MensagensErrno(errno));
-            return 1;
-        }
-        if (lidos == 0) break;
-        int32_t gravados = GravarDescritor(RecursosAtualizacao.DescritorSaida, RecursosAtualizacao.Trabalho, lidos);
-        if (gravados < 0) {
-            FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroGravacao, c->NomeArquivo, MensagensErrno(errno));
-            return 1;
-        }
-        if (gravados < lidos) {
-            FormatarMensagem(c->msg, c->tamMsg, MsgAtuGravacaoIncompleta, c->NomeArquivo);
-            return 1;
-        }
-    }
-    LiberarBufferAtualizacao(&RecursosAtualizacao.Trabalho);
     return 0;
 }
 

@@ -121,6 +121,10 @@ static int CopiarArquivoZip(ContextoAtualizacao *c) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroAbrir, c->ArquivoTemporario, MensagensErrno(errno));
         return 1;
     }
+    return CopiarParaSaidaAtualizacao(c, c->ArquivoTemporario);
+}
+
+int CopiarParaSaidaAtualizacao(ContextoAtualizacao *c, const char *nomeEntrada) {
     RecursosAtualizacao.Trabalho = (unsigned char *)malloc(TamBlocoCopia);
     if (!RecursosAtualizacao.Trabalho) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuFaltouMemoria, c->NomeArquivo);
@@ -129,7 +133,7 @@ static int CopiarArquivoZip(ContextoAtualizacao *c) {
     for (;;) {
         int32_t lidos = LerDescritor(RecursosAtualizacao.DescritorEntrada, RecursosAtualizacao.Trabalho, TamBlocoCopia);
         if (lidos < 0) {
-            FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroLeitura, c->ArquivoTemporario, MensagensErrno(errno));
+            FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroLeitura, nomeEntrada, MensagensErrno(errno));
             return 1;
         }
         if (lidos == 0) break;
@@ -139,7 +143,7 @@ static int CopiarArquivoZip(ContextoAtualizacao *c) {
     return 0;
 }
 
-// One write to the new media; its messages name the media being updated.
+// One write to the output descriptor; its messages name the media being updated.
 static int GravarBloco(ContextoAtualizacao *c, const void *origem, int32_t quantidade) {
     int32_t gravados = GravarDescritor(RecursosAtualizacao.DescritorSaida, origem, quantidade);
     if (gravados < 0) {
