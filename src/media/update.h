@@ -51,6 +51,10 @@ struct ContextoAtualizacao {
     int64_t TamanhoComprovanteNovo;                // size of the new receipt file
     int64_t TamanhoArquivoZip;                     // the extended archive
 
+    // The file the media's name stands for, its links followed: what the
+    // new media replaces.
+    char DestinoMidia[TamCaminhoAtualizacao];
+
     // Files the call makes, removed on every failure.
     char PastaBiblioteca[TamCaminhoAtualizacao];
     char ArquivoTemporario[TamCaminhoAtualizacao];

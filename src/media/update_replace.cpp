@@ -34,11 +34,11 @@ int SubstituirMidiaAntiga(ContextoAtualizacao *c) {
     }
     // One rename within one file system: the media's name holds the old
     // media or the complete new one at every instant.
-    if (SubstituirArquivoGravado(c->MidiaTemporaria, c->NomeArquivo) != 0) {
+    if (SubstituirArquivoGravado(c->MidiaTemporaria, c->DestinoMidia) != 0) {
         int erro = errno;
         // Two mounts of one file system do not rename into each other: the
         // complete media is then copied beside the old one and renamed there.
-        if (erro != EXDEV || CopiarArquivoSistema(c->MidiaTemporaria, c->NomeArquivo, 0) != 0) {
+        if (erro != EXDEV || CopiarArquivoSistema(c->MidiaTemporaria, c->DestinoMidia, 0) != 0) {
             if (erro == EXDEV) erro = errno;
             char texto[256];
             FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroMover, c->MidiaTemporaria, c->NomeArquivo,

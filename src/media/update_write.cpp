@@ -25,13 +25,17 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
     int64_t comprovante = c->CaminhoComprovante[0] ? c->TamanhoComprovanteNovo
                                                    : (int64_t)c->TamanhoComprovanteGuardado;
     int64_t necessario = c->TamanhoArquivoZip + 1919 + c->TamanhoParametros + comprovante;
-    if (ConferirEspacoLivre(c->NomeArquivo, necessario, c->msg, c->tamMsg) != 0) return 1;
+    // A media reached through a symbolic link is replaced where the link
+    // points, so that the link stays a link.
+    if (ArquivoFinal(c->NomeArquivo, c->DestinoMidia, sizeof c->DestinoMidia) != 0)
+        snprintf(c->DestinoMidia, sizeof c->DestinoMidia, "%s", c->NomeArquivo);
+    if (ConferirEspacoLivre(c->DestinoMidia, necessario, c->msg, c->tamMsg) != 0) return 1;
 
     // The new media must reach the old one by a rename, which only works
     // within one file system: beside the library when the library's folder
     // lies on the media's file system, else beside the media itself.
     char pastaMidia[TamCaminhoAtualizacao];
-    PastaDoArquivo(c->NomeArquivo, pastaMidia, sizeof pastaMidia);
+    PastaDoArquivo(c->DestinoMidia, pastaMidia, sizeof pastaMidia);
     int n;
     if (MesmoVolume(c->PastaBiblioteca, pastaMidia))
         n = snprintf(c->MidiaTemporaria, sizeof c->MidiaTemporaria, "%s2", c->ArquivoTemporario);
@@ -49,9 +53,8 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
         return 1;
     }
     c->MidiaTemporariaCriada = 1;
-    // The media keeps the permissions it had.
-    int permissoes = PermissoesArquivo(c->NomeArquivo);
-    if (permissoes >= 0) AplicarPermissoes(RecursosAtualizacao.DescritorSaida, permissoes);
+    // The media keeps its permissions, and its owner where the process may.
+    CopiarDonoPermissoes(RecursosAtualizacao.DescritorSaida, c->DestinoMidia);
 
     // Header and parameter area in one write.
     size_t inicio = (size_t)TamCabecalhoMidia + (size_t)c->TamanhoParametros;

@@ -6,7 +6,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,18 +24,41 @@ int MesmoVolume(const char *pasta1, const char *pasta2) {
     return sa.st_dev == sb.st_dev;
 }
 
-int GravarNoDisco(int descritor) { return fsync(descritor); }
-
-int PermissoesArquivo(const char *caminho) {
+int ArquivoFinal(const char *caminho, char *saida, int tamanho) {
     char sistema[TamanhoCaminho];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (!saida || tamanho < 1 || CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
     struct stat st;
-    if (stat(sistema, &st) != 0) return -1;
-    return (int)(st.st_mode & 07777);
+    if (lstat(sistema, &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (strlen(caminho) >= (size_t)tamanho) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        strcpy(saida, caminho);
+        return 0;
+    }
+    char real[PATH_MAX];
+    if (!realpath(sistema, real)) return -1;
+    if (strlen(real) >= (size_t)tamanho) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    strcpy(saida, real);
+    return 0;
 }
 
-int AplicarPermissoes(int descritor, int permissoes) {
-    return fchmod(descritor, (mode_t)permissoes);
+int CopiarDonoPermissoes(int descritor, const char *modelo) {
+    char sistema[TamanhoCaminho];
+    if (CaminhoSistema(modelo, sistema, sizeof sistema) != 0) return -1;
+    struct stat st;
+    if (stat(sistema, &st) != 0) return -1;
+    // Only a privileged process gives a file away; without that right the
+    // file stays the caller's, with the permissions below all the same.
+    int dono = fchown(descritor, st.st_uid, st.st_gid);
+    (void)dono;
+    return fchmod(descritor, st.st_mode & 07777);
 }
 
 int SubstituirArquivoGravado(const char *origem, const char *destino) {

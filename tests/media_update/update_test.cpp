@@ -5,6 +5,8 @@
 #include <zip.h>
 
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "media/format.h"
 #include "media/generation.h"
@@ -234,4 +236,33 @@ TEST_F(AtualizacaoMidia, GivenFieldsReplaceTheOldOnesWhole) {
         << msg;
     EXPECT_EQ("01.02.7", std::string(versao));
     EXPECT_EQ(std::string("curta"), std::string(info).substr(0, 5));
+}
+
+TEST_F(AtualizacaoMidia, ReplacesTheFileTheNameStandsFor) {
+    // A media reached through a symbolic link is updated where the link
+    // points; its permissions, and its owner when the test may set one, stay.
+    ExecutarComando("mkdir " + pasta / "real");
+    std::string real = pasta / "real/midia.zuv";
+    ASSERT_EQ(0, rename(midia.c_str(), real.c_str()));
+    ASSERT_EQ(0, symlink(real.c_str(), midia.c_str()));
+    ASSERT_EQ(0, chmod(real.c_str(), 0640));
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, chown(real.c_str(), 1234, 5678));
+    }
+
+    Atualizacao a = Chamada(NovoArquivo("e.txt", "e") + ",txt");
+    ASSERT_EQ(0, a.Executar()) << a.msg;
+    struct stat st;
+    ASSERT_EQ(0, lstat(midia.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(0, stat(real.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    if (root) {
+        EXPECT_EQ(1234u, st.st_uid);
+        EXPECT_EQ(5678u, st.st_gid);
+    }
+    EXPECT_EQ("e", LerMembroMidia(real, "e.txt", "segredo"));
+    EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(pasta / "real"));
+    EsperarSemResiduos();
 }
