@@ -47,6 +47,7 @@ TEST_F(Recusar, ArgumentosEmOrdem) {
     const std::string listaFalta = falta + ",txt";
     const std::string so = a;
     const std::string comFaltaEClasse = la + ";" + listaFalta;
+    const std::string longo = destino.caminho + "/" + std::string(990, 'd') + "/m.zuv";
     struct Caso {
         const char *nome;
         std::function<void(Geracao &)> ajustar;
@@ -84,6 +85,8 @@ TEST_F(Recusar, ArgumentosEmOrdem) {
         {"carimbo branco", [](Geracao &g) { g.opcoes = "1 "; }, "Indica\xe7\xe3o de carimbo inv\xe1lido!"},
         {"especial sem UF", [](Geracao &g) { g.classe = "CL_ESPECIAL"; g.uf = nullptr; },
          "Faltou informar a UF de destino!"},
+        {"nome longo demais", [&](Geracao &g) { g.saida = longo; },
+         "O nome do arquivo " + longo + " \xe9 longo demais!"},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
