@@ -42,7 +42,9 @@ struct ContextoAtualizacao {
     const char *Info;
     char TipoAutenticacao;
     char IndicacaoCarimbo;
-    const char *SenhaMidia;     // the caller's Senha when the media has a password, else ""
+    // The media's own password as the reader takes it (its trailing blanks
+    // dropped), which keys its archive; empty for a media without one.
+    char SenhaMidia[TamSenhaCabecalho + 1];
 
     // The media being rebuilt.
     unsigned char Cabecalho[TamCabecalhoMidia];  // plain while it is rebuilt

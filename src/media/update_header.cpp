@@ -25,7 +25,7 @@ int PreencherCabecalhoAtualizacao(ContextoAtualizacao *c) {
     SubstituirCampo(h, CampoChaveSeguranca, c->ChaveSeguranca);
     SubstituirCampo(h, CampoCarimbo, carimbo);
     SubstituirCampo(h, CampoInfoAdicionais, c->InfoAdicionais);
-    SubstituirCampo(h, CampoSenha, c->Senha);
+    SubstituirCampo(h, CampoSenha, c->SenhaMidia);
 
     if (ObterVersaoDll(VersaoDll1, VersaoDll2, VersaoDll3, c->msg, c->tamMsg) != 0) return 1;
     SubstituirCampo(h, CampoVersaoDll1, VersaoDll1);

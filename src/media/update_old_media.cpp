@@ -93,7 +93,12 @@ static int ConferirSenha(ContextoAtualizacao *c) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuSenhaInvalida);
         return 1;
     }
-    c->SenhaMidia = midiaTemSenha ? c->Senha : "";
+    // The caller's text may differ from the media's in blanks only: the
+    // archive stays keyed, and the header and the record keep, the media's own.
+    if (midiaTemSenha)
+        LerSenhaCabecalho(c->Cabecalho, c->SenhaMidia);
+    else
+        c->SenhaMidia[0] = '\0';
     return 0;
 }
 

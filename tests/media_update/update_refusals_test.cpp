@@ -131,6 +131,25 @@ TEST(AtualizacaoRecusada, LeavesTheOldMediaAsItWas) {
         EXPECT_EQ(-1, RecursosAtualizacao.DescritorSaida) << k.nome;
     }
 
+    // Passwords that match: absent for a media without one, equal but for
+    // blanks for a media with one (whose own password keeps keying it).
+    struct Senha {
+        const char *daMidia;
+        const char *dada;
+    } senhas[] = {{"", nullptr}, {"", ""}, {"", "   "}, {"segredo", "segredo"}, {"segredo", "  segredo "}};
+    for (const Senha &s : senhas) {
+        MidiaTeste m = MidiaComMembros(membros, s.daMidia);
+        GravarMidia(midia, m);
+        Atualizacao a;
+        a.lista = novo + ",txt,1";
+        a.midia = midia;
+        a.senha = s.dada;
+        EXPECT_EQ(0, a.Executar()) << s.daMidia << "/" << (s.dada ? s.dada : "null") << ": " << a.msg;
+        const char *leitura = s.daMidia[0] ? s.daMidia : nullptr;
+        EXPECT_EQ("novo", LerMembroMidia(midia, "novo.txt", leitura)) << s.daMidia;
+        EXPECT_EQ("aaa", LerMembroMidia(midia, "a.txt", leitura)) << s.daMidia;
+    }
+
     // The stamp counts only with both parts: either alone is updated.
     for (auto [indicacao, area] : {std::pair<char, bool>{'1', false}, {' ', true}}) {
         GravarMidia(midia, MidiaComMembros(membros));
