@@ -66,20 +66,20 @@ struct ContextoAtualizacao {
     int FuncoesZipAlocadas;
 };
 
-// Steps 2 to 10: the input list into the entry table and the argument checks.
+// The input list into the entry table, and the argument checks.
 int LerArgumentosAtualizacao(ContextoAtualizacao *c);
-// Steps 11 to 17: the old media's header, password, stamp, parameter area
+// The old media's header, password, stamp, parameter area
 // (with the new record appended) and stored receipt.
 int LerMidiaAntiga(ContextoAtualizacao *c);
-// Steps 18 and 19: the argument fields and the library's version.
+// The header's argument fields and the library's version.
 int PreencherCabecalhoAtualizacao(ContextoAtualizacao *c);
-// Steps 20 to 25: the old archive copied next to the library and extended.
+// The old archive copied next to the library and extended.
 int EstenderArquivoZip(ContextoAtualizacao *c);
-// Steps 26 to 29: sizes, dates and digests, the CRC, the scrambling.
+// Sizes, dates and digests, the CRC, the scrambling.
 int CompletarCabecalhoAtualizacao(ContextoAtualizacao *c);
-// Steps 30 to 33: free space and the new media written under its temporary name.
+// Free space, and the new media written under its temporary name.
 int GravarMidiaAtualizada(ContextoAtualizacao *c);
-// Steps 34 and 35: the self-test and the move over the old media.
+// The self-test, and the move over the old media.
 int SubstituirMidiaAntiga(ContextoAtualizacao *c);
 
 // Copies the input descriptor to its end into the output descriptor, in

@@ -1,5 +1,5 @@
 // The old media's archive part copied next to the library and extended with
-// the new files by the Zip library (steps 20 to 25).
+// the new files by the Zip library.
 #include "media/update.h"
 
 #include "common/errno_texts.h"

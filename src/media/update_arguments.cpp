@@ -1,4 +1,4 @@
-// The update's input list and argument checks (steps 2 to 10).
+// The update's input list and argument checks.
 #include "media/update.h"
 
 #include "common/text.h"

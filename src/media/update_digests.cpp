@@ -1,5 +1,5 @@
 // Sizes, dates and digests of the new media's parts, the header CRC and the
-// scrambling (steps 26 to 29).
+// scrambling.
 #include "media/update.h"
 
 #include "common/errno_texts.h"

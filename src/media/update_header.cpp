@@ -1,5 +1,4 @@
-// The rebuilt header's argument fields and the library's version (steps 18
-// and 19).
+// The rebuilt header's argument fields and the library's version.
 #include "media/update.h"
 
 #include "media/version.h"

@@ -1,4 +1,4 @@
-// The old media as the update takes it over (steps 11 to 17): its header,
+// The old media as the update takes it over: its header,
 // password and stamp, the parameter area with the new record appended, and
 // the stored receipt.
 #include "media/update.h"

@@ -1,5 +1,4 @@
-// The self-test of the new media and its move over the old one (steps 34 and
-// 35).
+// The self-test of the new media and its move over the old one.
 #include "media/update.h"
 
 #include "common/text.h"

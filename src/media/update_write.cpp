@@ -1,4 +1,4 @@
-// The new media written under its temporary name (steps 30 to 33): free
+// The new media written under its temporary name: free
 // space, header and parameter area, receipt, archive.
 #include "media/update.h"
 
