@@ -9,7 +9,9 @@
 #include "common/errno_texts.h"
 #include "media/format.h"
 #include "media/update.h"
+#include "media/generation.h"
 #include "media/update_resources.h"
+#include "zip/zip_build.h"
 #include "update_harness.h"
 #include "update_support.h"
 
@@ -129,6 +131,8 @@ TEST(AtualizacaoRecusada, LeavesTheOldMediaAsItWas) {
         EXPECT_EQ(nullptr, RecursosAtualizacao.ComprovanteGuardado) << k.nome;
         EXPECT_EQ(-1, RecursosAtualizacao.DescritorEntrada) << k.nome;
         EXPECT_EQ(-1, RecursosAtualizacao.DescritorSaida) << k.nome;
+        EXPECT_EQ(nullptr, lpZipUserFunctions) << k.nome;
+        EXPECT_STREQ("", SenhaEmVigor) << k.nome;
     }
 
     // Passwords that match: absent for a media without one, equal but for

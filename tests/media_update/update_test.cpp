@@ -11,6 +11,7 @@
 #include "media/format.h"
 #include "media/generation.h"
 #include "media/update_resources.h"
+#include "zip/zip_build.h"
 #include "update_harness.h"
 #include "update_support.h"
 
@@ -47,6 +48,7 @@ class AtualizacaoMidia : public ::testing::Test {
         EXPECT_EQ(-1, RecursosAtualizacao.DescritorSaida);
         EXPECT_EQ(nullptr, RecursosAtualizacao.Fluxo);
         EXPECT_STREQ("", SenhaEmVigor);
+        EXPECT_EQ(nullptr, lpZipUserFunctions);
     }
 };
 
