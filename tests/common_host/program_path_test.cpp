@@ -46,11 +46,18 @@ struct ModoFilho {
     }
 } modoFilho;
 
+// A folder of the test's own beside the build, so tests running at the same
+// time never share one.
+std::string PastaDoTeste() {
+    return std::string(VORMELIO_TEST_BINARY_DIR) + "/common_host_programa_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 // Runs a link (or copy) of this program at programa as the child above.
 std::string ExecutarFilho(const std::string &programa, bool apagar) {
     std::string origem = std::filesystem::canonical("/proc/self/exe").string();
     if (link(origem.c_str(), programa.c_str()) != 0) std::filesystem::copy_file(origem, programa);
-    std::string resposta = std::string(VORMELIO_TEST_BINARY_DIR) + "/common_host_resposta";
+    std::string resposta = programa + ".resposta";
     std::string comando = std::string(VariavelFilho) + "='" + resposta + "' ";
     if (apagar) comando += std::string(VariavelApagar) + "='" + programa + "' ";
     comando += "'" + programa + "'";
@@ -108,7 +115,7 @@ TEST(CaminhoPrograma, EspacoDoCaminhoNoLimite) {
 // The program started from folders whose names mix case, blanks and a
 // Windows-1252 letter finds them with their own names.
 TEST(CaminhoPrograma, NomesGuardamMaiusculasEMinusculas) {
-    std::string base = std::string(VORMELIO_TEST_BINARY_DIR) + "/common_host_programa";
+    std::string base = PastaDoTeste();
     std::filesystem::remove_all(base);
     std::string pasta = base + "/Pasta Mista/Sub \xC7" "aso";
     std::filesystem::create_directories(pasta);
@@ -120,7 +127,7 @@ TEST(CaminhoPrograma, NomesGuardamMaiusculasEMinusculas) {
 // A path beyond the 999 characters of the working buffers, and a program
 // whose file was removed while it runs, fail with their messages.
 TEST(CaminhoPrograma, CaminhoLongoDemaisEProgramaRemovido) {
-    std::string base = std::string(VORMELIO_TEST_BINARY_DIR) + "/common_host_programa";
+    std::string base = PastaDoTeste();
     std::filesystem::remove_all(base);
     std::string funda = base;
     for (int i = 0; i < 5; i++) funda += "/" + std::string(200, (char)('a' + i));
