@@ -49,11 +49,6 @@ typedef struct ControleArquivosCripto {
 
 extern ControleArquivosCripto ArquivosCripto;
 
-// Pointer as the trace lines show it: its low 32 bits.
-#define PONTEIRO_LOG(p) ((unsigned)(uintptr_t)(p))
-// Text argument as the trace lines show it, a null one included.
-#define TEXTO_LOG(s) ((s) ? (const char *)(s) : "(null)")
-
 // Numbers in records are little-endian.
 static inline void GuardarUint32Registro(unsigned char *destino, uint32_t valor) {
     destino[0] = (unsigned char)valor;
@@ -66,14 +61,6 @@ static inline uint32_t LerUint32Registro(const unsigned char *origem) {
     return (uint32_t)origem[0] | (uint32_t)origem[1] << 8 | (uint32_t)origem[2] << 16 |
            (uint32_t)origem[3] << 24;
 }
-
-// Writes the message into msg (cut to fit) and logs "E#C01xx: <message>" at
-// level 3.
-void FalhaArquivoCripto(int codigo, char *msg, int tamMsg, const char *formato, ...)
-    __attribute__((format(printf, 4, 5)));
-
-// Empties the caller's message buffer where there is one.
-void LimparMensagemCripto(char *msg, int tamMsg);
 
 // Logs "   Fechando arquivo[%d]" and closes the descriptor when it is open;
 // the descriptor becomes -1.

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "Vormelio.h"
+#include "common/coded_failure.h"
 #include "common/errno_texts.h"
 #include "log/log.h"
 #include "platform/descriptor_files.h"
@@ -12,40 +13,34 @@
 #include "recordfiles/record_messages.h"
 
 int AbrirArquivoCripto(char *nome, char *msg, int tamMsg) {
-    GravarLog(3, "  AbrirArquivoCripto(%s, %x, %d)\n", TEXTO_LOG(nome), PONTEIRO_LOG(msg), tamMsg);
-    if (ArquivosCripto.descritorLeitura != -1) {
-        FalhaArquivoCripto(100, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeLeitura);
-        return -1;
-    }
+    GravarLog(3, "  AbrirArquivoCripto(%s, %x, %d)\n", TextoTraco(nome), PonteiroTraco(msg),
+              tamMsg);
+    if (ArquivosCripto.descritorLeitura != -1)
+        return ReportarFalha(100, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeLeitura);
     if (ArgumentoPresente(nome, "nome", "AbrirArquivoCripto", msg, tamMsg) != 0) return -1;
     int descritor = AbrirDescritorLeitura(nome);
-    if (descritor < 0) {
-        FalhaArquivoCripto(101, msg, tamMsg, MSG_CRIPTO_ERRO_ABRIR, nome, MensagensErrno(errno));
-        return -1;
-    }
+    if (descritor < 0)
+        return ReportarFalha(101, msg, tamMsg, MSG_CRIPTO_ERRO_ABRIR, nome, MensagensErrno(errno));
     GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);
     ArquivosCripto.descritorLeitura = descritor;
     snprintf(ArquivosCripto.nomeLeitura, sizeof ArquivosCripto.nomeLeitura, "%s", nome);
-    LimparMensagemCripto(msg, tamMsg);
+    LimparMensagem(msg, tamMsg);
     return 0;
 }
 
 int CriarArquivoEncripto(char *nome, char *msg, int tamMsg) {
-    GravarLog(3, "  CriarArquivoEncripto(%s, %x, %d)\n", TEXTO_LOG(nome), PONTEIRO_LOG(msg), tamMsg);
-    if (ArquivosCripto.descritorGravacao != -1) {
-        FalhaArquivoCripto(113, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeGravacao);
-        return -1;
-    }
+    GravarLog(3, "  CriarArquivoEncripto(%s, %x, %d)\n", TextoTraco(nome), PonteiroTraco(msg),
+              tamMsg);
+    if (ArquivosCripto.descritorGravacao != -1)
+        return ReportarFalha(113, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeGravacao);
     if (ArgumentoPresente(nome, "nome", "CriarArquivoEncripto", msg, tamMsg) != 0) return -1;
     int descritor = CriarDescritorEscrita(nome);
-    if (descritor < 0) {
-        FalhaArquivoCripto(114, msg, tamMsg, MSG_CRIPTO_ERRO_CRIAR, nome, MensagensErrno(errno));
-        return -1;
-    }
+    if (descritor < 0)
+        return ReportarFalha(114, msg, tamMsg, MSG_CRIPTO_ERRO_CRIAR, nome, MensagensErrno(errno));
     GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);
     ArquivosCripto.descritorGravacao = descritor;
     snprintf(ArquivosCripto.nomeGravacao, sizeof ArquivosCripto.nomeGravacao, "%s", nome);
-    LimparMensagemCripto(msg, tamMsg);
+    LimparMensagem(msg, tamMsg);
     return 0;
 }
 

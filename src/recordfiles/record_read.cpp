@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "Vormelio.h"
+#include "common/coded_failure.h"
 #include "common/crc32.h"
 #include "common/errno_texts.h"
 #include "common/scrambler.h"
@@ -20,15 +21,14 @@ static int LerRegistro(void *registro, int32_t tamanhoRegistro, int codigoErro,
 static int FalharLeitura(int codigo, char *msg, int tamMsg, const char *formato);
 
 int LerArquivoCripto(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
-    GravarLog(3, "  LerArquivoCripto(%x, %d, %x, %d, %x)\n", PONTEIRO_LOG(linha), tam,
-              PONTEIRO_LOG(msg), tamMsg, PONTEIRO_LOG(lidos));
+    GravarLog(3, "  LerArquivoCripto(%x, %d, %x, %d, %x)\n", PonteiroTraco(linha), tam,
+              PonteiroTraco(msg), tamMsg, PonteiroTraco(lidos));
     if (ArgumentoPresente(linha, "linha", "LerArquivoCripto", msg, tamMsg) != 0 ||
         ArgumentoPresente(lidos, "lidos", "LerArquivoCripto", msg, tamMsg) != 0)
         return -1;
     if (ArquivosCripto.descritorLeitura == -1) {
         *lidos = 0;
-        FalhaArquivoCripto(102, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
-        return -1;
+        return ReportarFalha(102, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
     }
     RegistroCripto registro;
     if (LerRegistro(&registro, sizeof registro, 103, 127, msg, tamMsg, lidos) != RegistroLido)
@@ -42,16 +42,15 @@ int LerArquivoCripto(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
 }
 
 int LerArquivoAgenda(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
-    GravarLog(3, "  LerArquivoAgenda(%x, %d, %x, %d, %x)\n", PONTEIRO_LOG(linha), tam,
-              PONTEIRO_LOG(msg), tamMsg, PONTEIRO_LOG(lidos));
+    GravarLog(3, "  LerArquivoAgenda(%x, %d, %x, %d, %x)\n", PonteiroTraco(linha), tam,
+              PonteiroTraco(msg), tamMsg, PonteiroTraco(lidos));
     if (GarantirNumeroSerie(msg, tamMsg) != 0) return -1;
     if (ArgumentoPresente(linha, "linha", "LerArquivoAgenda", msg, tamMsg) != 0 ||
         ArgumentoPresente(lidos, "lidos", "LerArquivoAgenda", msg, tamMsg) != 0)
         return -1;
     if (ArquivosCripto.descritorLeitura == -1) {
         *lidos = 0;
-        FalhaArquivoCripto(108, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
-        return -1;
+        return ReportarFalha(108, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
     }
     RegistroAgenda registro;
     if (LerRegistro(&registro, sizeof registro, 109, 110, msg, tamMsg, lidos) != RegistroLido)
@@ -62,22 +61,21 @@ int LerArquivoAgenda(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
     linha[tamanho] = '\0';
     *lidos = tamanho;
     if (LerUint32Registro(registro.numeroSerie) == ArquivosCripto.numeroSerie) return 0;
-    FalhaArquivoCripto(112, msg, tamMsg, MSG_CRIPTO_OUTRO_VOLUME, ArquivosCripto.nomeLeitura);
+    ReportarFalha(112, msg, tamMsg, MSG_CRIPTO_OUTRO_VOLUME, ArquivosCripto.nomeLeitura);
     return -2;
 }
 
 int LerArquivoCriptoEx(char *linha, int tam, char *msg, int tamMsg, int *lidos, char *digesto,
                        void *reservado) {
-    GravarLog(3, "  LerArquivoCriptoEx(%x, %d, %x, %d, %x, %x, %x)\n", PONTEIRO_LOG(linha), tam,
-              PONTEIRO_LOG(msg), tamMsg, PONTEIRO_LOG(lidos), PONTEIRO_LOG(digesto),
-              PONTEIRO_LOG(reservado));
+    GravarLog(3, "  LerArquivoCriptoEx(%x, %d, %x, %d, %x, %x, %x)\n", PonteiroTraco(linha), tam,
+              PonteiroTraco(msg), tamMsg, PonteiroTraco(lidos), PonteiroTraco(digesto),
+              PonteiroTraco(reservado));
     if (ArgumentoPresente(linha, "linha", "LerArquivoCriptoEx", msg, tamMsg) != 0 ||
         ArgumentoPresente(lidos, "lidos", "LerArquivoCriptoEx", msg, tamMsg) != 0)
         return -1;
     if (ArquivosCripto.descritorLeitura == -1) {
         *lidos = 0;
-        FalhaArquivoCripto(105, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
-        return -1;
+        return ReportarFalha(105, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
     }
     RegistroCriptoEx registro;
     if (LerRegistro(&registro, sizeof registro, 106, 128, msg, tamMsg, lidos) != RegistroLido)
@@ -85,8 +83,8 @@ int LerArquivoCriptoEx(char *linha, int tam, char *msg, int tamMsg, int *lidos, 
     int tamanho = registro.tamanho;
     if (tamanho > MAX_LINHA_CRIPTO_EX) {
         // No writer makes such a record: its run would reach past the record.
-        FalhaArquivoCripto(129, msg, tamMsg, MSG_CRIPTO_REGISTRO_INVALIDO,
-                           ArquivosCripto.nomeLeitura, tamanho);
+        ReportarFalha(129, msg, tamMsg, MSG_CRIPTO_REGISTRO_INVALIDO,
+                      ArquivosCripto.nomeLeitura, tamanho);
         FecharDescritorCripto(&ArquivosCripto.descritorLeitura);
         return -1;
     }
@@ -115,7 +113,7 @@ int LerArquivoCriptoEx(char *linha, int tam, char *msg, int tamMsg, int *lidos, 
 // after a read error or a short record (message given, file closed).
 static int LerRegistro(void *registro, int32_t tamanhoRegistro, int codigoErro,
                        int codigoIncompleta, char *msg, int tamMsg, int *lidos) {
-    LimparMensagemCripto(msg, tamMsg);
+    LimparMensagem(msg, tamMsg);
     int32_t lidosAgora = LerDescritor(ArquivosCripto.descritorLeitura, registro, tamanhoRegistro);
     *lidos = lidosAgora;
     if (lidosAgora == 0) {
@@ -124,8 +122,8 @@ static int LerRegistro(void *registro, int32_t tamanhoRegistro, int codigoErro,
     }
     if (lidosAgora < 0) {
         const char *erro = MensagensErrno(errno);
-        FalhaArquivoCripto(codigoErro, msg, tamMsg, MSG_CRIPTO_ERRO_LEITURA,
-                           ArquivosCripto.nomeLeitura, erro);
+        ReportarFalha(codigoErro, msg, tamMsg, MSG_CRIPTO_ERRO_LEITURA,
+                      ArquivosCripto.nomeLeitura, erro);
         FecharDescritorCripto(&ArquivosCripto.descritorLeitura);
         return FalhaRegistro;
     }
@@ -138,7 +136,7 @@ static int LerRegistro(void *registro, int32_t tamanhoRegistro, int codigoErro,
 
 // A failure that names the read file and closes it: -1.
 static int FalharLeitura(int codigo, char *msg, int tamMsg, const char *formato) {
-    FalhaArquivoCripto(codigo, msg, tamMsg, formato, ArquivosCripto.nomeLeitura);
+    ReportarFalha(codigo, msg, tamMsg, formato, ArquivosCripto.nomeLeitura);
     FecharDescritorCripto(&ArquivosCripto.descritorLeitura);
     return -1;
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "Vormelio.h"
+#include "common/coded_failure.h"
 #include "common/crc32.h"
 #include "common/errno_texts.h"
 #include "common/scrambler.h"
@@ -18,18 +19,14 @@ static int GravarRegistro(const void *registro, int32_t tamanho, int codigoErro,
                           int tamMsg);
 
 int GravarArquivoEncripto(char *linha, char *msg, int tamMsg) {
-    GravarLog(3, "  GravarArquivoEncripto(%x, %x, %d)\n", PONTEIRO_LOG(linha), PONTEIRO_LOG(msg),
+    GravarLog(3, "  GravarArquivoEncripto(%x, %x, %d)\n", PonteiroTraco(linha), PonteiroTraco(msg),
               tamMsg);
     if (ArgumentoPresente(linha, "linha", "GravarArquivoEncripto", msg, tamMsg) != 0) return -1;
     int tamanho = ComprimentoLinha(linha);
-    if (tamanho > MAX_LINHA_CRIPTO) {
-        FalhaArquivoCripto(115, msg, tamMsg, MSG_CRIPTO_LINHA_LONGA, tamanho);
-        return -1;
-    }
-    if (ArquivosCripto.descritorGravacao == -1) {
-        FalhaArquivoCripto(116, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
-        return -1;
-    }
+    if (tamanho > MAX_LINHA_CRIPTO)
+        return ReportarFalha(115, msg, tamMsg, MSG_CRIPTO_LINHA_LONGA, tamanho);
+    if (ArquivosCripto.descritorGravacao == -1)
+        return ReportarFalha(116, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
     RegistroCripto registro;
     memset(&registro, 0, sizeof registro);
     registro.tamanho = (unsigned char)tamanho;
@@ -38,19 +35,15 @@ int GravarArquivoEncripto(char *linha, char *msg, int tamMsg) {
 }
 
 int GravarArquivoAgenda(char *linha, char *msg, int tamMsg) {
-    GravarLog(3, "  GravarArquivoAgenda(%x, %x, %d)\n", PONTEIRO_LOG(linha), PONTEIRO_LOG(msg),
+    GravarLog(3, "  GravarArquivoAgenda(%x, %x, %d)\n", PonteiroTraco(linha), PonteiroTraco(msg),
               tamMsg);
     if (GarantirNumeroSerie(msg, tamMsg) != 0) return -1;
     if (ArgumentoPresente(linha, "linha", "GravarArquivoAgenda", msg, tamMsg) != 0) return -1;
     int tamanho = ComprimentoLinha(linha);
-    if (tamanho > MAX_LINHA_CRIPTO) {
-        FalhaArquivoCripto(123, msg, tamMsg, MSG_CRIPTO_LINHA_LONGA, tamanho);
-        return -1;
-    }
-    if (ArquivosCripto.descritorGravacao == -1) {
-        FalhaArquivoCripto(124, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
-        return -1;
-    }
+    if (tamanho > MAX_LINHA_CRIPTO)
+        return ReportarFalha(123, msg, tamMsg, MSG_CRIPTO_LINHA_LONGA, tamanho);
+    if (ArquivosCripto.descritorGravacao == -1)
+        return ReportarFalha(124, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
     RegistroAgenda registro;
     memset(&registro, 0, sizeof registro);
     registro.tamanho = (unsigned char)tamanho;
@@ -60,24 +53,20 @@ int GravarArquivoAgenda(char *linha, char *msg, int tamMsg) {
 }
 
 int GravarArquivoEncriptoEx(char *linha, unsigned char *valor, char *complemento, char *msg,
-                            int tamMsg) {
+                       int tamMsg) {
     // valor is 32 bytes that need not end in a NUL: the trace shows at most 32.
-    GravarLog(3, "  GravarArquivoEncriptoEx(%x, %.32s, %s, %x, %d)\n", PONTEIRO_LOG(linha),
-              TEXTO_LOG(valor), TEXTO_LOG(complemento), PONTEIRO_LOG(msg), tamMsg);
+    GravarLog(3, "  GravarArquivoEncriptoEx(%x, %.32s, %s, %x, %d)\n", PonteiroTraco(linha),
+              TextoTraco((const char *)valor), TextoTraco(complemento), PonteiroTraco(msg), tamMsg);
     if (ArgumentoPresente(linha, "linha", "GravarArquivoEncriptoEx", msg, tamMsg) != 0 ||
         ArgumentoPresente(valor, "valor", "GravarArquivoEncriptoEx", msg, tamMsg) != 0 ||
         ArgumentoPresente(complemento, "complemento", "GravarArquivoEncriptoEx", msg, tamMsg) != 0)
         return -1;
     int tamanho = ComprimentoLinha(linha);
-    if (tamanho > MAX_LINHA_CRIPTO_EX) {
-        FalhaArquivoCripto(119, msg, tamMsg, MSG_CRIPTO_LINHA_LONGA_EX, tamanho,
-                           MAX_LINHA_CRIPTO_EX);
-        return -1;
-    }
-    if (ArquivosCripto.descritorGravacao == -1) {
-        FalhaArquivoCripto(120, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
-        return -1;
-    }
+    if (tamanho > MAX_LINHA_CRIPTO_EX)
+        return ReportarFalha(119, msg, tamMsg, MSG_CRIPTO_LINHA_LONGA_EX, tamanho,
+                      MAX_LINHA_CRIPTO_EX);
+    if (ArquivosCripto.descritorGravacao == -1)
+        return ReportarFalha(120, msg, tamMsg, MSG_CRIPTO_NAO_ABERTO);
     // The plain run: line, valor, complemento (cut or zero-filled to 12), and
     // the check value over valor and complemento.
     unsigned char claro[MAX_LINHA_CRIPTO_EX + TAM_VALOR_EX + TAM_COMPLEMENTO_EX + TAM_VERIFICADOR_EX];
@@ -111,14 +100,11 @@ static int GravarRegistro(const void *registro, int32_t tamanho, int codigoErro,
     int32_t gravados = GravarRegistroDescritor(ArquivosCripto.descritorGravacao, registro, tamanho);
     if (gravados < 0) {
         const char *erro = MensagensErrno(errno);
-        FalhaArquivoCripto(codigoErro, msg, tamMsg, MSG_CRIPTO_ERRO_GRAVACAO,
-                           ArquivosCripto.nomeGravacao, erro);
-        return -1;
+        return ReportarFalha(codigoErro, msg, tamMsg, MSG_CRIPTO_ERRO_GRAVACAO,
+                      ArquivosCripto.nomeGravacao, erro);
     }
-    if (gravados < tamanho) {
-        FalhaArquivoCripto(codigoErro + 1, msg, tamMsg, MSG_CRIPTO_GRAVACAO_INCOMPLETA,
-                           ArquivosCripto.nomeGravacao);
-        return -1;
-    }
+    if (gravados < tamanho)
+        return ReportarFalha(codigoErro + 1, msg, tamMsg, MSG_CRIPTO_GRAVACAO_INCOMPLETA,
+                      ArquivosCripto.nomeGravacao);
     return 0;
 }
