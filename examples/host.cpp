@@ -1,67 +1,112 @@
-// A small host program: switches the diagnostic log on and writes lines;
-// given an output name and input files, it also generates a media of them;
-// files after a "+" are then added to it by an update, and every member is
-// read back.
-// Usage: vormelio-exemplo [log-folder [media input... [+ input...]]]
+// A small host program: generates a media of the given files, tests it,
+// reads its additional information and version back, adds the files after a
+// "+" by an update, and extracts every member into a folder.
+// Usage: vormelio-exemplo log-folder media input... [+ input...]
 #include <Vormelio.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
+#include <vector>
+
+static char *Texto(const char *s) { return const_cast<char *>(s); }
+
+static std::string NomeBase(const std::string &caminho) {
+    return caminho.substr(caminho.find_last_of("/\\") + 1);
+}
 
 int main(int argc, char **argv) {
-    const char *pasta = argc > 1 ? argv[1] : "/tmp";
-    setenv("DIRLOG", pasta, 1);
-    LigarLog((char *)"vormelio-exemplo", 3);
-    EventoLog(3, (char *)"exemplo iniciado");
-    int resultado = 0;
-    int mais = argc;  // the "+" between the generation's and the update's files
-    for (int i = 3; i < argc; i++)
-        if (std::string(argv[i]) == "+") mais = i;
-    if (argc > 3) {
-        std::string lista;
-        for (int i = 3; i < mais; i++) lista += std::string(argv[i]) + ",dat;";
-        char versao[9] = "", msg[1000] = "";
-        VersaoVormelio(versao, msg, sizeof msg);
-        resultado = (int)VormelioEx(&lista[0], argv[2], nullptr, (char *)"CL_PADRAO", (char *)"EXEMPLO",
-                                    (char *)"exemplo", (char *)"chave-exemplo", (char *)"0", (char *)"01",
-                                    (char *)"00", (char *)"00", (char *)"SP", nullptr, (char *)"senha-exemplo",
-                                    msg, sizeof msg);
-        if (resultado == 0)
-            printf("media %s written by version %s\n", argv[2], versao);
-        else
-            printf("media not written: %s\n", msg);
+    if (argc < 4) {
+        fprintf(stderr, "usage: %s log-folder media input... [+ input...]\n", argv[0]);
+        return 2;
     }
-    if (resultado == 0 && mais < argc - 1) {
-        std::string lista;
-        for (int i = mais + 1; i < argc; i++) lista += std::string(argv[i]) + ",dat,0;";
-        char msg[1000] = "";
-        resultado = (int)AtualizarMidiaZuvEx(&lista[0], argv[2], nullptr, (char *)"CL_PADRAO",
-                                             (char *)"EXEMPLO", (char *)"exemplo", (char *)"chave-exemplo",
-                                             (char *)"0", (char *)"01", (char *)"00", (char *)"01",
-                                             (char *)"SP", nullptr, (char *)"senha-exemplo", msg, sizeof msg);
-        if (resultado == 0)
-            printf("media %s updated\n", argv[2]);
-        else
-            printf("media not updated: %s\n", msg);
-        // Every member, old and new, read back through the reader.
-        for (int i = 3; resultado == 0 && i < argc; i++) {
-            if (i == mais) continue;
-            std::string nome = argv[i];
-            nome = nome.substr(nome.find_last_of("/\\") + 1);
-            std::string destino = std::string(pasta) + "/" + nome + ".lido";
-            resultado = (int)InfoMidiaZUV_ObterArquivo(argv[2], (char *)"CL_PADRAO", (char *)"EXEMPLO",
-                                                       (char *)"chave-exemplo", (char *)"senha-exemplo",
-                                                       &nome[0], &destino[0], msg, sizeof msg);
-            if (resultado == 0)
-                printf("member %s read back into %s\n", nome.c_str(), destino.c_str());
-            else
-                printf("member %s not read: %s\n", nome.c_str(), msg);
+    setenv("DIRLOG", argv[1], 1);
+    LigarLog(Texto("vormelio-exemplo"), 3);
+    EventoLog(3, Texto("exemplo iniciado"));
+
+    char *midia = argv[2];
+    std::vector<std::string> gerados, acrescentados;
+    for (int i = 3; i < argc; i++) {
+        if (strcmp(argv[i], "+") == 0 && acrescentados.empty() && !gerados.empty()) {
+            for (i++; i < argc; i++) acrescentados.push_back(argv[i]);
+            break;
+        }
+        gerados.push_back(argv[i]);
+    }
+    char senha[] = "senha-exemplo", chave[] = "chave-exemplo";
+    char classe[] = "CL_PADRAO", tipo[] = "EXEMPLO";
+    char msg[2000] = "";
+
+    // Generation: each entry is "path,extension,number".
+    std::string lista;
+    for (const std::string &f : gerados) lista += f + ",dat,0;";
+    char info[] = "media written by the example host";
+    if (VormelioEx(&lista[0], midia, nullptr, classe, tipo, Texto("exemplo"), chave, Texto("0"),
+                   Texto("01"), Texto("00"), Texto("00"), Texto("SP"), info, senha, msg,
+                   sizeof msg) != 0) {
+        printf("media not written: %s\n", msg);
+        return 1;
+    }
+    printf("media %s written\n", midia);
+
+    // Test: the media reads correctly and holds each file with its size.
+    std::vector<ArquivosEntrada> tabela(VORMELIO_MAX_ARQUIVOS);
+    memset(tabela.data(), 0, tabela.size() * sizeof(ArquivosEntrada));
+    for (size_t i = 0; i < gerados.size() && i < tabela.size(); i++) {
+        snprintf(tabela[i].Arquivo.Caminho, sizeof tabela[i].Arquivo.Caminho, "%s", gerados[i].c_str());
+        FILE *f = fopen(gerados[i].c_str(), "rb");
+        if (f) {
+            fseek(f, 0, SEEK_END);
+            tabela[i].Arquivo.Tamanho = ftell(f);
+            fclose(f);
         }
     }
-    EventoLog(0, (char *)"exemplo terminado");
+    if (TestaMidiaZuv(midia, classe, tipo, tabela.data(), 3, msg, sizeof msg) != 0) {
+        printf("media test failed: %s\n", msg);
+        return 1;
+    }
+    printf("media tested: %zu files with their sizes\n", gerados.size());
+
+    // Additional information and version, read without the password.
+    char adicionais[513] = "", versao[9] = "";
+    if (InfoMidiaZUV_ObterInfoAdicionais(midia, classe, tipo, adicionais, versao, msg, sizeof msg) != 0) {
+        printf("additional information not read: %s\n", msg);
+        return 1;
+    }
+    std::string texto(adicionais);
+    texto.erase(texto.find_last_not_of(' ') + 1);
+    printf("version %s, additional information \"%s\"\n", versao, texto.c_str());
+
+    // Update: the files after "+" join the media.
+    if (!acrescentados.empty()) {
+        std::string novos;
+        for (const std::string &f : acrescentados) novos += f + ",dat,0;";
+        if (AtualizarMidiaZuvEx(&novos[0], midia, nullptr, classe, tipo, Texto("exemplo"), chave,
+                                Texto("0"), Texto("01"), Texto("00"), Texto("01"), Texto("SP"),
+                                nullptr, senha, msg, sizeof msg) != 0) {
+            printf("media not updated: %s\n", msg);
+            return 1;
+        }
+        printf("media updated with %zu files\n", acrescentados.size());
+    }
+
+    // Extraction of every member into a folder beside the log.
+    std::string pasta = std::string(argv[1]) + "/extraidos";
+    std::string comando = "mkdir -p '" + pasta + "'";
+    if (system(comando.c_str()) != 0) return 1;
+    if (DescompactaMidiaZuvEx(midia, &pasta[0], classe, tipo, chave, senha, 0, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 3, msg,
+                              sizeof msg) != 0) {
+        printf("members not extracted: %s\n", msg);
+        return 1;
+    }
+    for (const std::vector<std::string> *grupo : {&gerados, &acrescentados})
+        for (const std::string &f : *grupo) printf("member %s extracted into %s\n", NomeBase(f).c_str(), pasta.c_str());
+
+    EventoLog(0, Texto("exemplo terminado"));
     LigarLog(nullptr, 0);
-    printf("log written in %s\n", pasta);
-    return resultado;
+    printf("log written in %s\n", argv[1]);
+    return 0;
 }

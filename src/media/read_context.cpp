@@ -94,8 +94,12 @@ int FalhaLeitura(const ArgumentosLeitura *a, const char *codigo, int nivel, cons
     return 1;
 }
 
+// The base name of a table path: after its last '\\' or '/' (a host on
+// this system names its files with '/'), else after its last ':'.
 const char *NomeBaseTabela(const char *caminho) {
     const char *barra = strrchr(caminho, '\\');
+    const char *outra = strrchr(caminho, '/');
+    if (outra && (!barra || outra > barra)) barra = outra;
     if (barra) return barra + 1;
     const char *doisPontos = strrchr(caminho, ':');
     if (doisPontos) return doisPontos + 1;

@@ -91,10 +91,11 @@ TEST_F(ExportacoesLeitura, TestaMidiaFillsTheCallersTable) {
     Preencher(0, "c:\\origem\\nota.xml", (int64_t)membros[0].bytes.size());
     Preencher(1, "d:dados.bin", (int64_t)membros[1].bytes.size());
     Preencher(2, "outra\\nota.xml", (int64_t)membros[0].bytes.size());  // same base name
+    Preencher(3, "/home/zuv/dados.bin", (int64_t)membros[1].bytes.size());  // a host's own path
     EXPECT_EQ(0, TestaMidiaZuv(A(), (char *)"CL_PADRAO", (char *)"NFE", tabela.data(), 5, msg, sizeof msg))
         << msg;
     EXPECT_EQ(5, NivelLog);
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 4; i++) {
         EXPECT_EQ(1, tabela[i].Arquivo.TamanhoConfere) << i;
         EXPECT_EQ(tabela[i].Arquivo.Tamanho, tabela[i].Arquivo.TamanhoNoZip) << i;
     }
