@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
     }
     std::string texto(adicionais);
     texto.erase(texto.find_last_not_of(' ') + 1);
-    printf("version %s, additional information \"%s\"\n", versao, texto.c_str());
+    printf("document version %s, additional information \"%s\"\n", versao, texto.c_str());
 
     // Update: the files after "+" join the media.
     if (!acrescentados.empty()) {
@@ -89,7 +89,7 @@ int main(int argc, char **argv) {
             printf("media not updated: %s\n", msg);
             return 1;
         }
-        printf("media updated with %zu files\n", acrescentados.size());
+        printf("media updated with %zu file(s)\n", acrescentados.size());
     }
 
     // Extraction of every member into a folder beside the log.
