@@ -24,6 +24,8 @@ enum {
     TamanhoTextoErro = 512
 };
 
+static const char *TextoCopiado(const char *saida, int tamanho);
+
 int ObterNumeroSerie(uint32_t *numeroSerie, char *msg, int tamMsg) {
     GravarLog(3, TRACO_OBTER_NUMERO_SERIE, PonteiroTraco(numeroSerie), PonteiroTraco(msg), tamMsg);
     LimparMensagem(msg, tamMsg);
@@ -61,7 +63,7 @@ int InformacoesAdicionais(char *usuario, int tamUsuario, char *computador, int t
         ReportarFalha(711, msg, tamMsg, MSG_0711, TextoErroSistema(erro, texto, sizeof texto));
     }
     FormatarMensagem(usuario, tamUsuario, "%s", nome);
-    GravarLog(3, LOG_USUARIO, nome);
+    GravarLog(3, LOG_USUARIO, TextoCopiado(usuario, tamUsuario));
 
     if (ObterNomeComputador(nome, sizeof nome) != 0) {
         int erro = errno;
@@ -69,7 +71,7 @@ int InformacoesAdicionais(char *usuario, int tamUsuario, char *computador, int t
         ReportarFalha(712, msg, tamMsg, MSG_0712, TextoErroSistema(erro, texto, sizeof texto));
     }
     FormatarMensagem(computador, tamComputador, "%s", nome);
-    GravarLog(3, LOG_COMPUTADOR, nome);
+    GravarLog(3, LOG_COMPUTADOR, TextoCopiado(computador, tamComputador));
 
     VersaoSistema versao;
     if (ObterVersaoSistema(&versao) != 0) {
@@ -87,4 +89,9 @@ int InformacoesAdicionais(char *usuario, int tamUsuario, char *computador, int t
     snprintf(textoSerie, sizeof textoSerie, "%08x", numero);
     FormatarMensagem(serie, tamSerie, "%s", textoSerie);
     return 0;
+}
+
+// What an output buffer received: empty when it had no room at all.
+static const char *TextoCopiado(const char *saida, int tamanho) {
+    return saida && tamanho > 0 ? saida : "";
 }

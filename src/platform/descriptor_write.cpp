@@ -9,7 +9,10 @@
 
 int CriarDescritorEscrita(const char *caminho) {
     char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
+        errno = caminho ? ENAMETOOLONG : EINVAL;
+        return -1;
+    }
     int descritor;
     do {
         descritor = open(sistema, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -93,6 +93,7 @@ TEST(InformacoesHost, SaidasCortadasNoEspaco) {
         char usuario[100], serie[100], computador[100], sistema[100], msg[100];
         strcpy(usuario, "intacto");
         strcpy(serie, "intacto");
+        TrechoLog log;
         ASSERT_EQ(0, InformacoesAdicionais(usuario, caso.tamUsuario, computador, sizeof computador,
                                            sistema, sizeof sistema, serie, caso.tamSerie, msg,
                                            sizeof msg));
@@ -101,6 +102,10 @@ TEST(InformacoesHost, SaidasCortadasNoEspaco) {
         };
         EXPECT_EQ(esperado(inteiro.usuario, caso.tamUsuario), usuario) << caso.tamUsuario;
         EXPECT_EQ(esperado(inteiro.serie, caso.tamSerie), serie) << caso.tamSerie;
+        // The log shows the name as the caller received it.
+        std::string copiado = caso.tamUsuario < 1 ? "" : usuario;
+        EXPECT_NE(std::string::npos, log.Novo().find("  Usuario: " + copiado + "\r\n"))
+            << caso.tamUsuario;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Vormelio.h"
+#include "common/errno_texts.h"
 #include "common/host_info.h"
 #include "record_files_support.h"
 #include "recordfiles/record_files.h"
@@ -289,6 +290,14 @@ TEST_F(ArquivosCriptoTeste, OpenAndCreateFailuresNameTheFileAndTheError) {
     EXPECT_EQ("Erro ao tentar abrir o arquivo " + ausente + ".\n" + erro2, std::string(msg));
     EXPECT_EQ(-1, CriarArquivoEncripto(&semPasta[0], msg, sizeof msg));
     EXPECT_EQ("Erro ao tentar criar o arquivo " + semPasta + ".\n" + erro2, std::string(msg));
+    // A path beyond what the system takes names its own error, not a stale one.
+    std::string demais = pasta / std::string(4200, 'p');
+    const std::string erroLongo = MensagensErrno(ENAMETOOLONG);
+    char grande[6000];
+    EXPECT_EQ(-1, CriarArquivoEncripto(&demais[0], grande, sizeof grande));
+    EXPECT_EQ("Erro ao tentar criar o arquivo " + demais + ".\n" + erroLongo, std::string(grande));
+    EXPECT_EQ(-1, AbrirArquivoCripto(&demais[0], grande, sizeof grande));
+    EXPECT_EQ("Erro ao tentar abrir o arquivo " + demais + ".\n" + erroLongo, std::string(grande));
     // Both stay closed.
     EXPECT_EQ(-1, Gravar(Cripto, "x", msg, sizeof msg));
     EXPECT_STREQ(NaoAberto, msg);
