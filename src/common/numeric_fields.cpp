@@ -14,8 +14,9 @@ int TestarVersaoParametros(int maior, int menor, int revisao, char *versao) {
     int partes[3] = {0, 0, 0};
     char *proximo = nullptr;
     char *campo = versao ? SepararCampo(versao, ".", &proximo) : nullptr;
-    for (int i = 0; i < 3 && campo; i++) {
-        partes[i] = LerDecimal(campo);
+    // Every dot is overwritten, also those of the fields beyond the third.
+    for (int i = 0; campo; i++) {
+        if (i < 3) partes[i] = LerDecimal(campo);
         campo = SepararCampo(nullptr, ".", &proximo);
     }
     const int dados[3] = {maior, menor, revisao};

@@ -17,6 +17,10 @@
 static void FixarPrograma(void);
 static void FixarNomeBase(void);
 
+// A folder and program name too long for the base name: a cut name would
+// put the file somewhere else, so every open of it fails instead.
+static int nomeBaseCortado = 0;
+
 int AbrirLog(void) {
     if (!__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE)) return 0;
     MutexSistema *mutex = TomarMutexLog(ERRO_CRIAR_MUTEX_ABERTURA, ERRO_ESPERAR_MUTEX_ABERTURA);
@@ -48,6 +52,7 @@ int AbrirLog(void) {
 int AbrirArquivoLog(void) {
     if (!ControleLog.programa[0]) FixarPrograma();
     if (!ControleLog.nomeBase[0]) FixarNomeBase();
+    if (nomeBaseCortado) return ENAMETOOLONG;
     if (ControleLog.descritor >= 0) {
         FecharArquivoTexto(ControleLog.descritor);
         ControleLog.descritor = -1;
@@ -78,7 +83,7 @@ static void FixarPrograma(void) {
 }
 
 // The folder from DIRLOG, else "c:\temp" when it is a folder, else the
-// system's temporary folder; then "folder/program_pid", cut to fit.
+// system's temporary folder; then "folder/program_pid".
 static void FixarNomeBase(void) {
     char temporaria[TAM_NOME_BASE];
     const char *pasta = LerVariavelAmbiente("DIRLOG");
@@ -93,4 +98,5 @@ static void FixarNomeBase(void) {
     int n = snprintf(ControleLog.nomeBase, sizeof ControleLog.nomeBase, "%s/%s_%d", pasta,
                      ControleLog.programa, ObterIdProcesso());
     if (n < 0) ControleLog.nomeBase[0] = '\0';
+    if (n >= (int)sizeof ControleLog.nomeBase) nomeBaseCortado = 1;
 }

@@ -159,10 +159,16 @@ TEST(TestarVersaoParametros, ComparesFieldByField) {
     const Caso casos[] = {
         {"5.8.2", 0}, {"5.8.10", -1}, {"5.7.9", 1}, {"5.8", 1}, {"6", -1},
         {"5.8.2.9", 0}, {" 5. +8.2x", 0}, {"-1.0.0", 1}, {"", 1}, {"5..2", 1},
+        {"5.8.2.1.7.3", 0},
     };
     for (const Caso &c : casos) {
         std::string copia = c.versao;
         EXPECT_EQ(TestarVersaoParametros(5, 8, 2, &copia[0]), c.retorno) << c.versao;
+        // The text is split in place at every dot.
+        std::string partida = c.versao;
+        for (char &ch : partida)
+            if (ch == '.') ch = '\0';
+        EXPECT_EQ(copia, partida) << c.versao;
     }
     EXPECT_EQ(TestarVersaoParametros(0, 0, 0, nullptr), 0);
     EXPECT_EQ(TestarVersaoParametros(0, 0, 1, nullptr), 1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -140,6 +141,20 @@ TEST(FalhaDoLog, FailedReopenReportsOnStderrAndResetsTheLevel) {
     EXPECT_EQ(e.erro, "E#C0505: Vormelio: Não conseguiu abrir arquivo " + ArquivoLogDe(sub, "Vormelio", e.pid) +
                           "\nnivel=0\nVormelio: Erro na execucao de fstat64() em " + sub + "/Vormelio_" +
                           std::to_string(e.pid) + "!\nBad file descriptor\n");
+}
+
+TEST(FalhaDoLog, BaseNameTooLongCreatesNoFileUnderACutName) {
+    PastaTemporaria pasta;
+    // Two existing folders, then a third whose name the 511 characters of
+    // the base name would cut: the file must not land in the second one.
+    std::string segunda = pasta / (std::string(200, 'a') + "/" + std::string(200, 'c'));
+    ASSERT_EQ(system(("mkdir -p " + segunda).c_str()), 0);
+    std::string dirlog = segunda + "/" + std::string(100, 'e');
+    Execucao e = EmProcessoNovo([] { GravarLog(0, "x\n"); }, dirlog.c_str());
+    ASSERT_TRUE(e.terminou);
+    EXPECT_EQ(e.erro.rfind("E#C0503: Vormelio: N\xE3o conseguiu abrir arquivo ", 0), 0u) << e.erro;
+    EXPECT_NE(e.erro.find(". Erro 36 - File name too long\n"), std::string::npos) << e.erro;
+    EXPECT_EQ(system(("test -z \"$(ls -A " + segunda + ")\"").c_str()), 0);
 }
 
 struct Corte {
