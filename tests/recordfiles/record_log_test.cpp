@@ -2,6 +2,9 @@
 // and each failure as its code and message.
 #include <gtest/gtest.h>
 
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -42,6 +45,20 @@ struct CasoLog {
     std::vector<std::string> linhas;  // each must appear in what the call logged
 };
 
+// A whole trace line as the log holds it: level 3, pointers as the low 32
+// bits of their address in lower-case hexadecimal.
+std::string Traco(const char *formato, ...) __attribute__((format(printf, 1, 2)));
+std::string Traco(const char *formato, ...) {
+    char texto[1024];
+    va_list argumentos;
+    va_start(argumentos, formato);
+    vsnprintf(texto, sizeof texto, formato, argumentos);
+    va_end(argumentos);
+    return std::string(".3]:") + texto + "\r\n";
+}
+
+unsigned P(const void *ponteiro) { return (unsigned)(uintptr_t)ponteiro; }
+
 TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
     std::string dados = pasta / "dados.dat";
     std::string ausente = pasta / "ausente.dat";
@@ -55,26 +72,32 @@ TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
     char complemento[] = "compl";
     const std::vector<CasoLog> casos = {
         {"open of a missing file", [&] { AbrirArquivoCripto(&ausente[0], m, t); },
-         {"  AbrirArquivoCripto(" + ausente + ", ",
+         {Traco("  AbrirArquivoCripto(%s, %x, %d)", ausente.c_str(), P(m), t),
           "E#C0101: Erro ao tentar abrir o arquivo " + ausente + "."}},
         {"writers without a file", [&] {
              GravarArquivoEncripto(complemento, m, t);
              GravarArquivoAgenda(complemento, m, t);
              GravarArquivoEncriptoEx(complemento, (unsigned char *)valor, complemento, m, t);
          },
-         {"  GravarArquivoEncripto(", "E#C0116: Arquivo n\xE3o foi aberto!",
-          "  GravarArquivoAgenda(", "E#C0124: ",
-          std::string("  GravarArquivoEncriptoEx(") , ", " + std::string(valor) + ", compl, ",
+         {Traco("  GravarArquivoEncripto(%x, %x, %d)", P(complemento), P(m), t),
+          "E#C0116: Arquivo n\xE3o foi aberto!",
+          Traco("  GravarArquivoAgenda(%x, %x, %d)", P(complemento), P(m), t), "E#C0124: ",
+          Traco("  GravarArquivoEncriptoEx(%x, %s, compl, %x, %d)", P(complemento), valor, P(m), t),
           "E#C0120: "}},
         {"readers without a file", [&] {
              LerArquivoCripto(linha, tam, m, t, &lidos);
              LerArquivoAgenda(linha, tam, m, t, &lidos);
              LerArquivoCriptoEx(linha, tam, m, t, &lidos, nullptr, nullptr);
          },
-         {"  LerArquivoCripto(", "E#C0102: ", "  LerArquivoAgenda(", "E#C0108: ",
-          "  LerArquivoCriptoEx(", "E#C0105: "}},
+         {Traco("  LerArquivoCripto(%x, %d, %x, %d, %x)", P(linha), tam, P(m), t, P(&lidos)),
+          "E#C0102: ",
+          Traco("  LerArquivoAgenda(%x, %d, %x, %d, %x)", P(linha), tam, P(m), t, P(&lidos)),
+          "E#C0108: ",
+          Traco("  LerArquivoCriptoEx(%x, %d, %x, %d, %x, 0, 0)", P(linha), tam, P(m), t,
+                P(&lidos)),
+          "E#C0105: "}},
         {"create", [&] { CriarArquivoEncripto(&dados[0], m, t); },
-         {"  CriarArquivoEncripto(" + dados + ", ", "   Abriu arquivo[", "]: " + dados}},
+         {Traco("  CriarArquivoEncripto(%s, %x, %d)", dados.c_str(), P(m), t), "   Abriu arquivo[", "]: " + dados}},
         {"create again", [&] { CriarArquivoEncripto(&ausente[0], m, t); },
          {"E#C0113: J\xE1 existe arquivo " + dados + " aberto!"}},
         {"lines too long", [&] {
@@ -88,7 +111,7 @@ TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
              GravarArquivoEncripto(complemento, m, t);
              FecharArquivoEncripto();
          },
-         {"  FecharArquivoEncripto()", "   Fechando arquivo["}},
+         {Traco("  FecharArquivoEncripto()"), "   Fechando arquivo["}},
         {"open twice, read past a small buffer", [&] {
              AbrirArquivoCripto(&dados[0], m, t);
              AbrirArquivoCripto(&dados[0], m, t);
@@ -97,7 +120,7 @@ TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
          },
          {"E#C0100: J\xE1 existe arquivo " + dados + " aberto!",
           "E#C0104: N\xE3o tem espa\xE7o para guardar dados do arquivo " + dados + "!",
-          "   Fechando arquivo[", "  FecharArquivoCripto()"}},
+          "   Fechando arquivo[", Traco("  FecharArquivoCripto()")}},
     };
     for (const CasoLog &caso : casos) {
         SCOPED_TRACE(caso.descricao);
