@@ -3,6 +3,7 @@
 #include <Vormelio.h>
 
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,6 +17,8 @@ static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char 
                                       char *InfoAdicionais, char *Versao, char *msg, int tamMsg,
                                       const char *linhaSlot, const char *linhaContexto,
                                       const char *codigoClasse, const char *mensagemClasse);
+static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const char *formato,
+                            const char *valor);
 
 VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                        char *ChaveSeguranca, char *Senha, char *NomeArquivoNaMidia,
@@ -28,19 +31,14 @@ VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char
     ContextoThread *c = PublicarContextoWrapper(LogC2224, LogC2256);
     if (!c) return 1;
 
-    const char *codigo = nullptr;
-    if (!ClasseValida(TipoClasse)) {
-        codigo = "E#C2203";
-        FormatarMensagem(msg, tamMsg, MsgC2203, TextoOuNulo(TipoClasse));
-    } else if (TextoVazio(NomeArquivoNaMidia)) {
-        codigo = "E#C2204";
-        FormatarMensagem(msg, tamMsg, "%s", MsgC2204);
-    } else if (TextoVazio(NomeArquivoDestino)) {
-        codigo = "E#C2205";
-        FormatarMensagem(msg, tamMsg, "%s", MsgC2205);
-    }
-    if (codigo) {
-        GravarLog(0, "%s: %s\n", codigo, msg && tamMsg > 0 ? msg : "");
+    int recusado = 0;
+    if (!ClasseValida(TipoClasse))
+        recusado = RecusarArgumento("E#C2203", msg, tamMsg, MsgC2203, TextoOuNulo(TipoClasse));
+    else if (TextoVazio(NomeArquivoNaMidia))
+        recusado = RecusarArgumento("E#C2204", msg, tamMsg, MsgC2204, nullptr);
+    else if (TextoVazio(NomeArquivoDestino))
+        recusado = RecusarArgumento("E#C2205", msg, tamMsg, MsgC2205, nullptr);
+    if (recusado) {
         DescartarContextoWrapper(c);
         return -1;
     }
@@ -76,8 +74,7 @@ static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char 
     ContextoThread *c = PublicarContextoWrapper(linhaSlot, linhaContexto);
     if (!c) return 1;
     if (!ClasseValida(TipoClasse)) {
-        FormatarMensagem(msg, tamMsg, mensagemClasse, TextoOuNulo(TipoClasse));
-        GravarLog(0, "%s: %s\n", codigoClasse, msg && tamMsg > 0 ? msg : "");
+        RecusarArgumento(codigoClasse, msg, tamMsg, mensagemClasse, TextoOuNulo(TipoClasse));
         DescartarContextoWrapper(c);
         return -1;
     }
@@ -87,6 +84,17 @@ static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char 
                                            NivelLog, msg, tamMsg);
     DescartarContextoWrapper(c);
     return r;
+}
+
+// An argument the export refuses: the message into msg, cut to fit, and
+// whole into the log at level 0 behind its code. Returns 1.
+static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const char *formato,
+                            const char *valor) {
+    char texto[2048];
+    snprintf(texto, sizeof texto, formato, valor);
+    FormatarMensagem(msg, tamMsg, "%s", texto);
+    GravarLog(0, "%s: %s\n", codigo, texto);
+    return 1;
 }
 
 ContextoThread *PublicarContextoWrapper(const char *linhaSlot, const char *linhaContexto) {

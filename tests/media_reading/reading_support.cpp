@@ -1,6 +1,10 @@
 #include "reading_support.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+
+#include "log/controle_log.h"
 
 VormelioLong Leitura::Executar() {
     char mensagem[1024];
@@ -15,7 +19,7 @@ VormelioLong Leitura::Executar() {
         parametros ? &tamanhoParametros : nullptr, (char *)membro,
         areaMembro ? areaMembro->data() : nullptr, &tamanhoMembro,
         comprovante ? (VormelioLong *)comprovante->data() : nullptr, &tamanhoComprovante,
-        (char *)destino, pedirInfo ? info : nullptr, versao, 0, mensagem, (int)sizeof mensagem);
+        (char *)destino, pedirInfo ? info : nullptr, versao, nivel, mensagem, (int)sizeof mensagem);
     msg = mensagem;
     return r;
 }
@@ -40,4 +44,31 @@ MidiaTeste MidiaPadrao(const std::vector<MembroTeste> &membros, bool comMd5) {
     m.comprovante = "comprovante de entrega\r\n";
     m.zip = CriarZipTeste(membros, m.senha);
     return m;
+}
+
+static std::string ArquivoDoLog() {
+    if (!ControleLog.nomeBase[0]) return "";
+    std::string nome = std::string(ControleLog.nomeBase) + ".LOG";
+    for (char &c : nome)
+        if (c == '\\') c = '/';
+    if (nome.size() > 1 && nome[1] == ':') nome.erase(0, 2);
+    return nome;
+}
+
+static std::string LogInteiro() {
+    std::string nome = ArquivoDoLog();
+    return nome.empty() || !ArquivoExiste(nome) ? std::string() : LerArquivoInteiro(nome);
+}
+
+TrechoLog::TrechoLog() : inicio(LogInteiro().size()) {}
+
+std::string TrechoLog::Novo() const {
+    std::string todo = LogInteiro();
+    return todo.size() > inicio ? todo.substr(inicio) : std::string();
+}
+
+std::string EnderecoLog(const void *p) {
+    char texto[16];
+    snprintf(texto, sizeof texto, "%x", (unsigned)(uintptr_t)p);
+    return texto;
 }

@@ -29,6 +29,7 @@ struct Leitura {
     char info[600] = {0};
     bool pedirInfo = false;
     char versao[16] = {0};
+    int nivel = 0;                             // the call's log level
     std::string msg;
 
     VormelioLong Executar();
@@ -37,5 +38,15 @@ struct Leitura {
 // The standard members of a media and a media holding them.
 std::vector<MembroTeste> MembrosPadrao();
 MidiaTeste MidiaPadrao(const std::vector<MembroTeste> &membros, bool comMd5 = true);
+
+// What the process's log file gained since the mark was made (the file is
+// named at its first open; a mark made before it counts from the start).
+struct TrechoLog {
+    size_t inicio;
+    TrechoLog();
+    std::string Novo() const;
+};
+// A pointer as the trace lines show it: the low 32 bits in hexadecimal.
+std::string EnderecoLog(const void *p);
 
 #endif

@@ -169,3 +169,72 @@ TEST_F(LeituraMidia, EnvelopeCopyStandsForTheHeader) {
     EXPECT_EQ("Problemas de versão da DLL DescompMidiaZUV.\nDiferenças no tamanho do envelope (1571 x 1572)!",
               errado.msg);
 }
+
+TEST_F(LeituraMidia, TheParameterAreaIsPlainOnlyOnceTheArchiveTestPassed) {
+    PartesMidia p = LocalizarPartes(midia);
+    const size_t l1 = p.comprovante - p.parametros;
+    const std::string armazenada = MontarMidia(midia).substr(p.parametros, l1);
+    // A damaged archive whose digest the header agrees with fails the test
+    // pass; a list naming one member only fails after it.
+    MidiaTeste danificada = midia, incompleta = midia;
+    danificada.zip[danificada.zip.find("dados.bin") + 40] ^= 0x20;
+    incompleta.listas = {"nota.xml,xml"};
+    struct Caso {
+        const char *nome;
+        const MidiaTeste *m;
+        bool pedirInfo;
+        VormelioLong resultado;
+        bool plana;
+    } casos[] = {
+        {"additional information", &midia, true, 0, false},
+        {"archive test fails", &danificada, false, 1, false},
+        {"lists differ", &incompleta, false, 1, true},
+        {"sound media", &midia, false, 0, true},
+    };
+    for (const Caso &c : casos) {
+        EscreverArquivoInteiro(arquivo, MontarMidia(*c.m));
+        std::vector<char> parametros(l1 + 5, 'Z');
+        Leitura l = Nova();
+        l.parametros = &parametros;
+        l.pedirInfo = c.pedirInfo;
+        EXPECT_EQ(c.resultado, l.Executar()) << c.nome << ": " << l.msg;
+        std::string recebida(parametros.data(), l1);
+        if (c.plana) {
+            EXPECT_EQ(0u, recebida.find(c.m->listas[0] + "\r\nmidia.zuv\r\n")) << c.nome;
+        } else {
+            EXPECT_EQ(armazenada, recebida) << c.nome;
+        }
+        // No NUL added, the room left as it was.
+        EXPECT_EQ(std::string(5, 'Z'), std::string(parametros.data() + l1, 5)) << c.nome;
+        EXPECT_EQ((int)(l1 + 5), l.tamanhoParametros) << c.nome;
+    }
+}
+
+TEST_F(LeituraMidia, TheReceiptIsHandedOutBeforeItsDigestIsChecked) {
+    // A damaged receipt still comes out, as the media holds it, before the
+    // digest fails the call.
+    std::string bytes = MontarMidia(midia);
+    bytes[LocalizarPartes(midia).comprovante + 2] ^= 0x04;
+    EscreverArquivoInteiro(arquivo, bytes);
+    std::vector<char> comprovante(64, 'X');
+    Leitura l = Nova();
+    l.comprovante = &comprovante;
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ("Assinatura do comprovante no arquivo " + arquivo + " está incorreta!", l.msg);
+    std::string recebido(comprovante.data());
+    EXPECT_EQ(midia.comprovante.size(), recebido.size());
+    EXPECT_EQ(midia.comprovante.substr(0, 2), recebido.substr(0, 2));
+    EXPECT_NE(midia.comprovante, recebido);
+    EXPECT_EQ((VormelioLong)midia.comprovante.size(), l.tamanhoComprovante);
+
+    // Without a receipt the area and its room stay as they were.
+    MidiaTeste semComprovante = midia;
+    semComprovante.comprovante = "";
+    EscreverArquivoInteiro(arquivo, MontarMidia(semComprovante));
+    std::vector<char> intocado(64, 'X');
+    Leitura s = Nova();
+    s.comprovante = &intocado;
+    EXPECT_EQ(0, s.Executar()) << s.msg;
+    EXPECT_EQ(std::vector<char>(64, 'X'), intocado);
+    EXPECT_EQ(64, s.tamanhoComprovante);
+}

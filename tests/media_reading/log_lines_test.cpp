@@ -1,0 +1,139 @@
+// What the reading calls write to the log: each failure's code and text at
+// its level, the trace lines of the reading exports (addresses, never the
+// key or password), and nothing on a call that succeeds or asks for room.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <functional>
+
+#include "log/controle_log.h"
+#include "log/log.h"
+#include "reading_support.h"
+
+class LinhasLogLeitura : public ::testing::Test {
+  protected:
+    PastaTemporaria pasta;
+    std::vector<MembroTeste> membros = MembrosPadrao();
+    MidiaTeste midia = MidiaPadrao(membros);
+    std::string arquivo, incompleta;
+
+    void SetUp() override {
+        // The log's folder is fixed at its first open in the process.
+        static PastaTemporaria pastaLog;
+        if (!ControleLog.nomeBase[0]) setenv("DIRLOG", pastaLog.caminho.c_str(), 1);
+        arquivo = pasta / "midia.zuv";
+        EscreverArquivoInteiro(arquivo, MontarMidia(midia));
+        // The same archive with a list that names only one of its members.
+        MidiaTeste outra = midia;
+        outra.listas = {"nota.xml,xml"};
+        incompleta = pasta / "incompleta.zuv";
+        EscreverArquivoInteiro(incompleta, MontarMidia(outra));
+    }
+    void TearDown() override { NivelLog = 0; }
+    Leitura Nova(const std::string &nome) {
+        Leitura l;
+        l.arquivo = nome;
+        l.senha = "segredo";
+        l.nivel = 9;
+        return l;
+    }
+    char *A() { return (char *)arquivo.c_str(); }
+};
+
+TEST_F(LinhasLogLeitura, FailuresAndTracesAtTheirLevels) {
+    char msg[512], curta[12], info[513], versao[9];
+    char chave[] = "CHAVE-123", senha[] = "segredo";
+    std::string destino = pasta / "saida.xml", ausente = pasta / "nao.zuv";
+    std::vector<ArquivosEntrada> tabela(VORMELIO_MAX_ARQUIVOS);
+    snprintf(tabela[0].Arquivo.Caminho, sizeof tabela[0].Arquivo.Caminho, "c:\\origem\\nota.xml");
+    tabela[0].Arquivo.Tamanho = 3;
+    std::vector<char> parametros;
+    const std::string tamanhoNota = std::to_string(membros[0].bytes.size());
+
+    struct Caso {
+        const char *nome;
+        std::function<void()> chamada;
+        std::vector<std::string> linhas;   // each preceded by ".<level>]:" in the file
+        std::vector<std::string> ausentes;
+    } casos[] = {
+        {"missing media, level 1",
+         [&] { Nova(ausente).Executar(); },
+         {".1]:E#C2206: N\xe3o achou " + ausente + " !\r\n"},
+         {}},
+        {"wrong class, level 1",
+         [&] {
+             Leitura l = Nova(arquivo);
+             l.classe = "CL_ESPECIAL";
+             l.Executar();
+         },
+         {".1]:E#C2238: Arquivo " + arquivo + " n\xe3o \xe9 da classe CL_ESPECIAL\r\n"},
+         {}},
+        {"lists and archive differ, level 0",
+         [&] { Nova(incompleta).Executar(); },
+         {".0]:E#C2233: Inconsist\xeancia nos arquivos dos par\xe2metros com os arquivos do ZIP " +
+          incompleta + " (1 x 3 x 1)!\r\n"},
+         {}},
+        {"room asked for the parameter area: no line",
+         [&] {
+             Leitura l = Nova(arquivo);
+             l.parametros = &parametros;
+             l.Executar();
+         },
+         {},
+         {"E#C"}},
+        {"sound media: no line",
+         [&] {
+             Leitura l = Nova(arquivo);
+             l.pasta = pasta.caminho.c_str();
+             l.Executar();
+         },
+         {},
+         {"E#C"}},
+        {"ObterArquivo: trace at 3, refusal whole at 0 though msg is short",
+         [&] {
+             NivelLog = 9;
+             InfoMidiaZUV_ObterArquivo(A(), (char *)"cl_padrao", nullptr, chave, senha,
+                                       (char *)"nota.xml", (char *)destino.c_str(), curta,
+                                       sizeof curta);
+         },
+         {".3]:InfoMidiaZUV_ObterArquivo(" + arquivo + ", cl_padrao, (null), " +
+              EnderecoLog(chave) + ", " + EnderecoLog(senha) + ", nota.xml, " + destino + ", " +
+              EnderecoLog(curta) + ", 12)\r\n",
+          ".0]:E#C2203: Argumento TipoClasse \xe9 inv\xe1lido! (cl_padrao)\r\n\r\n"},
+         {"CHAVE-123", "segredo"}},
+        {"ObterInfoAdicionais: trace at 3",
+         [&] {
+             NivelLog = 9;
+             InfoMidiaZUV_ObterInfoAdicionais(A(), (char *)"CL_PADRAO", (char *)"NFE", info, versao,
+                                              msg, sizeof msg);
+         },
+         {".3]:InfoMidiaZUV_ObterInfoAdicionais(" + arquivo + ", CL_PADRAO, NFE, " +
+          EnderecoLog(info) + ", " + EnderecoLog(versao) + ", " + EnderecoLog(msg) + ", 512)\r\n"},
+         {}},
+        {"the twin export writes no trace, its refusal at 0",
+         [&] {
+             NivelLog = 9;
+             ObterInfoAdicionaisMidiaZUV(A(), (char *)"CL_OUTRA", nullptr, info, versao, msg,
+                                         sizeof msg);
+         },
+         {".0]:E#C2247: Argumento TipoClasse \xe9 inv\xe1lido! (CL_OUTRA)\r\n\r\n"},
+         {"InfoMidiaZUV_ObterInfoAdicionais(", "ObterInfoAdicionaisMidiaZUV("}},
+        {"TestaMidiaZuv: a size mismatch at 0",
+         [&] { TestaMidiaZuv(A(), nullptr, nullptr, tabela.data(), 9, msg, sizeof msg); },
+         {".0]:E#C2236: Arquivo c:\\origem\\nota.xml com tamanho original 3 e no ZIP tem " +
+          tamanhoNota + " bytes!\r\n"},
+         {"TestaMidiaZuv("}},
+    };
+    for (const Caso &c : casos) {
+        TrechoLog marca;
+        c.chamada();
+        NivelLog = 0;
+        std::string novo = marca.Novo();
+        for (const std::string &linha : c.linhas)
+            EXPECT_NE(std::string::npos, novo.find(linha)) << c.nome << "\n" << novo;
+        for (const std::string &texto : c.ausentes)
+            EXPECT_EQ(std::string::npos, novo.find(texto)) << c.nome << "\n" << novo;
+    }
+}
