@@ -154,6 +154,11 @@ int DecodificarMensagem(MensagemCripto *m) {
         PKCS7_free(p7);
         return Falhar(ERRO_CERT_TIPO_MENSAGEM);
     }
+    if (TipoMensagem(p7) == MSG_ASSINADA && !p7->d.sign) {
+        // Signed data without its SignedData: nothing to verify.
+        PKCS7_free(p7);
+        return Falhar(ERRO_CERT_CODIFICACAO);
+    }
     if (TipoMensagem(p7) == MSG_ASSINADA) {
         STACK_OF(PKCS7_SIGNER_INFO) *assinantes = PKCS7_get_signer_info(p7);
         int n = sk_PKCS7_SIGNER_INFO_num(assinantes);

@@ -320,7 +320,7 @@ TEST(ObterInfoICPBrasil, HostThroughTheSharedLibraries) {
     void *lib = dlopen((binarios + "/libVormelio.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         // The build makes both before this program; without it the build itself has failed.
-        const char *erro = dlerror();
+        const std::string erro = dlerror();  // dlclose frees dlerror's text
         dlclose(cert);
         GTEST_SKIP() << "libVormelio.so not loadable (its link failed?): " << erro;
     }

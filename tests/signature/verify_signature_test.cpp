@@ -164,6 +164,8 @@ TEST_F(VerificacaoTeste, BrokenSignatureFilesFailAndLaterCallsDoNotUseTheClosedM
         {"a byte after it", nossa + "x"},
         {"garbage", lixo},
         {"empty", ""},
+        // A ContentInfo of signed data whose content is absent.
+        {"signed data without its content", std::string("\x30\x0B\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 13)},
     };
     const std::string semVerificacao = "E#C5313: Nenhuma verifica\xE7\xE3o de assinatura em andamento!\n";
     for (const Caso &c : casos) {
