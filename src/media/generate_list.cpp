@@ -15,6 +15,7 @@
 static int GuardarEntrada(const EntradaLista *entrada, void *dados);
 static const char *NomeReservado(const char *caminho);
 static void CopiarCortado(char *destino, size_t tamanho, const char *origem);
+static int AssinaturaDestaChamada(const ContextoGeracao *g, const char *caminho);
 
 int LerListaGeracao(ContextoGeracao *g) {
     const ArgumentosGeracao *a = g->a;
@@ -59,14 +60,17 @@ static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
         snprintf(e->IdCertificado, sizeof e->IdCertificado, "%.*s", TamIdCertificado,
                  entrada->Parametros[3]);
     if (e->IdCertificado[0]) {
-        // The signature is written beside the output under the file's name;
-        // a file already there is not ours to overwrite.
-        const char *nome = e->Arquivo.Caminho;
-        for (const char *p = e->Arquivo.Caminho; *p; p++)
-            if (*p == '\\' || *p == ':') nome = p + 1;
+        // The signature is written beside the output under the file's name
+        // (after its last '\\', else after its last ':', as signing names
+        // it); a file already there that this call did not sign is not ours
+        // to overwrite. One of ours is a repeated base name, which the
+        // archive refuses.
+        const char *barra = strrchr(e->Arquivo.Caminho, '\\');
+        const char *dois = strrchr(e->Arquivo.Caminho, ':');
+        const char *nome = barra ? barra + 1 : dois ? dois + 1 : e->Arquivo.Caminho;
         char assinatura[TamNomeGeracao + sizeof e->Arquivo.Caminho + 8];
         snprintf(assinatura, sizeof assinatura, "%s\\%s.%s", g->PastaSaida, nome, EXTENSAO_ASSINATURA);
-        if (EstadoArquivo64(assinatura, nullptr, nullptr) == 0) {
+        if (EstadoArquivo64(assinatura, nullptr, nullptr) == 0 && !AssinaturaDestaChamada(g, assinatura)) {
             FormatarMensagem(a->msg, a->tamMsg, MsgGerJaExiste, assinatura);
             return 1;
         }
@@ -97,6 +101,13 @@ static const char *NomeReservado(const char *caminho) {
     for (const char *reservado : NomesReservados)
         if (strlen(reservado) == n && strncasecmp(nome, reservado, n) == 0) return reservado;
     return nullptr;
+}
+
+// 1 when an earlier entry of this call wrote the signature file caminho.
+static int AssinaturaDestaChamada(const ContextoGeracao *g, const char *caminho) {
+    for (int i = 0; i < g->QuantidadeEntradas; i++)
+        if (strcmp(g->Entradas[i].Assinatura.Caminho, caminho) == 0) return 1;
+    return 0;
 }
 
 static void CopiarCortado(char *destino, size_t tamanho, const char *origem) {

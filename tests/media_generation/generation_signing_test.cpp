@@ -3,6 +3,8 @@
 // file of a signature's name in the output folder is never overwritten.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -90,12 +92,44 @@ TEST_F(GerarAssinado, NadaFicaENadaSeSobrescreve) {
     EXPECT_EQ(LerArquivoInteiro(destino / "nota.xml.p7b"), "do usuario");
     EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{"nota.xml.p7b"});
 
+    // A name with a ':' after its last separator: its signature is named by
+    // the text after that separator, and a user's file of that name stays.
+    EscreverArquivoInteiro(entrada / "a:b.txt", "ab");
+    EscreverArquivoInteiro(destino / "a:b.txt.p7b", "tambem do usuario");
+    std::string listaDois = entrada / "a:b.txt" + ",txt,0," + certificado.sha1Hex;
+    g.lista = listaDois.c_str();
+    EXPECT_EQ(1, g.Executar());
+    EXPECT_EQ(g.msg, "J\xe1 existe o arquivo " + destino.caminho + "\\a:b.txt.p7b !");
+    EXPECT_EQ(LerArquivoInteiro(destino / "a:b.txt.p7b"), "tambem do usuario");
+    remove((destino / "a:b.txt.p7b").c_str());
+
     // A certificate the store does not hold: the signing's own message.
     std::string listaSem = entrada / "b.txt" + ",txt,0,Ninguem Assim";
     g.lista = listaSem.c_str();
     EXPECT_EQ(1, g.Executar());
     EXPECT_EQ(g.msg.rfind("E#C45", 0), 0u) << g.msg;
     EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{"nota.xml.p7b"});
+}
+
+// Two signed entries of one base name: the second signature replaces the
+// call's own first one, and the archive refuses the repeated name.
+TEST_F(GerarAssinado, NomeBaseRepetidoAssinado) {
+    PastaTemporaria outra;
+    EscreverArquivoInteiro(outra / "nota.xml", "<nota>2</nota>\n");
+    std::string lista = entrada / "nota.xml" + ",xml,1," + certificado.sha1Hex + ";" + outra / "nota.xml" +
+                        ",xml,2," + certificado.sha1Hex;
+    char temporario[64];
+    snprintf(temporario, sizeof temporario, "\\G_Zuv_%x.temp", (unsigned)getpid());
+    for (const char *senha : {"segredo", ""}) {
+        Geracao g;
+        g.lista = lista.c_str();
+        g.saida = destino / "m.zuv";
+        g.senha = senha;
+        EXPECT_EQ(1, g.Executar());
+        EXPECT_EQ(g.msg, "Erro na compacta\xe7\xe3o do " + destino.caminho + temporario +
+                             "\nErro 16: linha de comando errada");
+        EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{});
+    }
 }
 
 }  // namespace
