@@ -126,3 +126,31 @@ TEST_F(ExportacoesLeitura, TestaMidiaFillsTheCallersTable) {
     EXPECT_EQ(7, NivelLog);
     NivelLog = 0;
 }
+
+TEST_F(ExportacoesLeitura, TestaMidiaServesTheSignaturePartOfASignedRecord) {
+    // The signature member is matched only through a record that names a
+    // certificate, and its own size decides.
+    MidiaTeste assinada;
+    assinada.listas = {EntradaDaLista("a.txt", "", "CERT")};
+    assinada.zip = CriarZipTeste({{"a.txt", "abc"}, {"a.txt.p7b", "assinatura"}}, assinada.senha);
+    EscreverArquivoInteiro(arquivo, MontarMidia(assinada));
+    struct Caso {
+        int64_t tamanhoAssinatura;
+        VormelioLong resultado;
+        int confere;
+    } casos[] = {{10, 0, 1}, {11, 1, 0}};
+    for (const Caso &c : casos) {
+        std::vector<ArquivosEntrada> t(VORMELIO_MAX_ARQUIVOS);
+        snprintf(t[0].Arquivo.Caminho, sizeof t[0].Arquivo.Caminho, "c:\\x\\a.txt");
+        t[0].Arquivo.Tamanho = 3;
+        snprintf(t[0].IdCertificado, sizeof t[0].IdCertificado, "CERT");
+        snprintf(t[0].Assinatura.Caminho, sizeof t[0].Assinatura.Caminho, "c:\\x\\a.txt.p7b");
+        t[0].Assinatura.Tamanho = c.tamanhoAssinatura;
+        EXPECT_EQ(c.resultado, TestaMidiaZuv(A(), nullptr, nullptr, t.data(), 0, msg, sizeof msg))
+            << c.tamanhoAssinatura;
+        EXPECT_STREQ("", msg);
+        EXPECT_EQ(1, t[0].Arquivo.TamanhoConfere);
+        EXPECT_EQ(10, t[0].Assinatura.TamanhoNoZip);
+        EXPECT_EQ(c.confere, t[0].Assinatura.TamanhoConfere);
+    }
+}
