@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
+
+#include <cstdlib>
 
 #include "VormelioCert.h"
 #include "platform/cert_context.h"
@@ -104,6 +107,44 @@ TEST(RepositorioCertificados, SignatureKeyIsTheFirstWithSignatureOnlyUsage) {
     EXPECT_EQ(Cn(c), "Assinatura");
     LiberarContextoCertificado(c);
     FecharRepositorioCertificados(r);
+}
+
+}  // namespace
+
+namespace {
+
+// The validity period read from both time forms (UTCTime up to 2049,
+// GeneralizedTime before 1950 and from 2050 on), its ends included.
+TEST(RepositorioCertificados, ValidityPeriodInBothTimeForms) {
+    const long ano = 365L * 86400;
+    struct Caso {
+        const char *nome;
+        long inicio, fim;   // relative to now
+    } casos[] = {
+        {"UTCTime", -86400, ano},
+        {"GeneralizedTime end", -86400, 60 * ano},
+        {"GeneralizedTime start", -90 * ano, 10 * ano},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        OpcoesCertificado o;
+        o.inicioSegundos = c.inicio;
+        o.fimSegundos = c.fim;
+        const int64_t agora = (int64_t)time(nullptr);
+        CertificadoGerado g = GerarCertificado(o);
+        PCCERT_CONTEXT ctx = CriarContextoCertificado((const unsigned char *)g.der.data(), (int)g.der.size());
+        ASSERT_NE(ctx, nullptr);
+        const DadosCertificado *info = ctx->info;
+        // The dates stand within a second or two of what was asked.
+        EXPECT_LE(std::llabs(info->inicioValidade - (agora + c.inicio)), 2);
+        EXPECT_LE(std::llabs(info->fimValidade - (agora + c.fim)), 2);
+        EXPECT_EQ(VerificarValidadeTempo(info->inicioValidade - 1, info), -1);
+        EXPECT_EQ(VerificarValidadeTempo(info->inicioValidade, info), 0);
+        EXPECT_EQ(VerificarValidadeTempo(info->fimValidade, info), 0);
+        EXPECT_EQ(VerificarValidadeTempo(info->fimValidade + 1, info), 1);
+        EXPECT_EQ(VerificarValidadeTempo(0, info), 0) << "now";
+        LiberarContextoCertificado(ctx);
+    }
 }
 
 }  // namespace
