@@ -1,7 +1,10 @@
 // Descriptor writing for files of fixed-size records.
 #include "platform/record_io.h"
 
+#include "platform/descriptor_files.h"
+
 #include <errno.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -24,4 +27,18 @@ int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t qua
         errno = erro;
     }
     return (int32_t)gravados;
+}
+
+int AbrirRegistrosLeitura(const char *caminho) {
+    int descritor = AbrirDescritorLeitura(caminho);
+    if (descritor < 0) return -1;
+    struct stat st;
+    int estado = fstat(descritor, &st);
+    if (estado != 0 || S_ISDIR(st.st_mode)) {
+        int erro = estado != 0 ? errno : EISDIR;
+        close(descritor);
+        errno = erro;
+        return -1;
+    }
+    return descritor;
 }

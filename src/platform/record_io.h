@@ -11,4 +11,9 @@
 // the write call took (quantidade, or fewer), or -1 with errno.
 int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t quantidade);
 
+// Opens a file of records for reading as AbrirDescritorLeitura does; a
+// folder is no file of records and is refused (EISDIR), as the system
+// refuses to open one. A descriptor, or -1 with errno.
+int AbrirRegistrosLeitura(const char *caminho);
+
 #endif

@@ -7,8 +7,8 @@
 #include "common/coded_failure.h"
 #include "common/errno_texts.h"
 #include "log/log.h"
-#include "platform/descriptor_files.h"
 #include "platform/descriptor_write.h"
+#include "platform/record_io.h"
 #include "recordfiles/record_files.h"
 #include "recordfiles/record_messages.h"
 
@@ -18,7 +18,7 @@ int AbrirArquivoCripto(char *nome, char *msg, int tamMsg) {
     if (ArquivosCripto.descritorLeitura != -1)
         return ReportarFalha(100, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeLeitura);
     if (ArgumentoPresente(nome, "nome", "AbrirArquivoCripto", msg, tamMsg) != 0) return -1;
-    int descritor = AbrirDescritorLeitura(nome);
+    int descritor = AbrirRegistrosLeitura(nome);
     if (descritor < 0)
         return ReportarFalha(101, msg, tamMsg, MSG_CRIPTO_ERRO_ABRIR, nome, MensagensErrno(errno));
     GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);

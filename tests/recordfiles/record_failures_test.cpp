@@ -298,6 +298,11 @@ TEST_F(ArquivosCriptoTeste, OpenAndCreateFailuresNameTheFileAndTheError) {
     EXPECT_EQ("Erro ao tentar criar o arquivo " + demais + ".\n" + erroLongo, std::string(grande));
     EXPECT_EQ(-1, AbrirArquivoCripto(&demais[0], grande, sizeof grande));
     EXPECT_EQ("Erro ao tentar abrir o arquivo " + demais + ".\n" + erroLongo, std::string(grande));
+    // A folder is no file of records: refused at the open, as the system does.
+    std::string pastaComoArquivo = pasta.caminho;
+    EXPECT_EQ(-1, AbrirArquivoCripto(&pastaComoArquivo[0], msg, sizeof msg));
+    EXPECT_EQ("Erro ao tentar abrir o arquivo " + pastaComoArquivo + ".\n" + MensagensErrno(EISDIR),
+              std::string(msg));
     // Both stay closed.
     EXPECT_EQ(-1, Gravar(Cripto, "x", msg, sizeof msg));
     EXPECT_STREQ(NaoAberto, msg);
