@@ -203,4 +203,54 @@ TEST_F(Gerar, OpcoesComprovanteVazioEAutoTeste) {
     EXPECT_EQ(ConteudoPasta(destino.caminho).size(), 3u);  // the three media above
 }
 
+// Absent values: the description and the version parts are left out of the
+// record only when null or empty, the state, additional information and
+// password also when blank-only; the header takes each one that is not
+// null, as it stands.
+TEST_F(Gerar, ValoresAusentes) {
+    struct {
+        const char *descricao, *maior, *menor, *revisao, *uf, *info;
+        std::string linhas;     // record lines 6 and 9 to 13
+        std::string versoes;    // header bytes 44 to 49
+        std::string inicioInfo; // header bytes 271 to 273
+    } casos[] = {
+        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "|||||", "      ", "   "},
+        {"", "", "", "", "", "", "|||||", "      ", "   "},
+        {"  ", "  ", " 7", "7", "  ", "   ", "  |  | 7|7||", "   77 ", "   "},
+        {" d", "123", "4", "56", " S", " x", " d|123|4|56| S| x", "124 56", " x "},
+    };
+    std::string lista = entrada / "nota.xml" + ",xml";
+    int i = 0;
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.linhas);
+        Geracao g;
+        g.lista = lista.c_str();
+        g.saida = destino / ("a" + std::to_string(i++) + ".zuv");
+        g.descricao = k.descricao;
+        g.maior = k.maior;
+        g.menor = k.menor;
+        g.revisao = k.revisao;
+        g.uf = k.uf;
+        g.info = k.info;
+        ASSERT_EQ(0, g.Executar()) << g.msg;
+        MidiaLida m;
+        ASSERT_TRUE(m.Ler(g.saida));
+        std::vector<std::string> linhas;
+        for (size_t p = 0, q; (q = m.parametros.find("\r\n", p)) != std::string::npos; p = q + 2)
+            linhas.push_back(m.parametros.substr(p, q - p));
+        ASSERT_EQ(linhas.size(), 14u);
+        EXPECT_EQ(linhas[5] + "|" + linhas[8] + "|" + linhas[9] + "|" + linhas[10] + "|" + linhas[11] + "|" +
+                      linhas[12],
+                  k.linhas);
+        EXPECT_EQ(linhas[13], "segredo");
+        std::string descricao = k.descricao ? std::string(k.descricao) : "";
+        EXPECT_EQ(Campo(m.cabecalho, 29, 14), (descricao + std::string(14, ' ')).substr(0, 14));
+        EXPECT_EQ(Campo(m.cabecalho, 44, 6), k.versoes);
+        std::string uf = k.uf ? std::string(k.uf) : "";
+        EXPECT_EQ(Campo(m.cabecalho, 81, 2), (uf + "  ").substr(0, 2));
+        EXPECT_EQ(Campo(m.cabecalho, 271, 3), k.inicioInfo);
+    }
+}
+
 }  // namespace
+
