@@ -142,6 +142,41 @@ TEST_F(VerificacaoTeste, SignaturesAgainstContentAndExpectedDigest) {
     if (!TemOpenssl()) GTEST_SKIP() << "command-line signatures skipped: openssl not found (PEER_OPENSSL)";
 }
 
+// A signature that carries its content: content of up to 32 bytes is what
+// the expected digest is compared with; longer content counts as absent and
+// the computed hash decides.
+TEST_F(VerificacaoTeste, CarriedContentIsComparedAsItStands) {
+    if (!TemOpenssl()) GTEST_SKIP() << "openssl command line not found (PEER_OPENSSL)";
+    const std::string curto = "abc", longo = Conteudo(50001);
+    EscreverArquivoInteiro(dir / "curto.bin", curto);
+    EscreverArquivoInteiro(dir / "longo.bin", longo);
+    const std::string comCurto =
+        AssinarComOpenssl(loja.entradas.at("valido"), dir / "curto.bin", "-md md5 -noattr -nodetach");
+    const std::string comLongo =
+        AssinarComOpenssl(loja.entradas.at("valido"), dir / "longo.bin", "-md md5 -noattr -nodetach");
+    ASSERT_FALSE(comCurto.empty() || comLongo.empty());
+    const std::string conteudo = "E#C5325: HASH do arquivo n\xE3o confere com o HASH do PKCS#7 (CMSG_CONTENT_PARAM)!\n";
+    struct Caso {
+        const char *nome;
+        const std::string &assinatura, &membro;
+        std::string esperado, msg;
+        int resultado;
+    } casos[] = {
+        {"short content, its MD5", comCurto, curto, Md5Hex(curto), conteudo, -1},
+        {"short content, its own bytes", comCurto, curto, "616263", "", 0},
+        {"short content, a prefix of its bytes", comCurto, curto, "6162", "", 0},
+        {"long content, its MD5", comLongo, longo, Md5Hex(longo), "", 0},
+        {"long content, another MD5", comLongo, longo, Md5Hex(curto),
+         "E#C5326: HASH do arquivo n\xE3o confere com o HASH do PKCS#7 (CMSG_COMPUTED_HASH_PARAM)!\n", -1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Resultado r = Verificar(c.assinatura, c.membro, 20000, c.esperado);
+        EXPECT_EQ(r.resultado, c.resultado) << r.msg;
+        EXPECT_EQ(r.msg, c.msg) << "the note of the content that did not fit does not survive";
+    }
+}
+
 TEST_F(VerificacaoTeste, EmptyMemberIsCheckedAgainstTheDigestOfNoBytes) {
     const std::string vazia = Assinar("", "Assinante Valido", "vazio.txt");
     EXPECT_EQ(Verificar(vazia, "", 1, "d41d8cd98f00b204e9800998ecf8427e").resultado, 0);
