@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include "common/md5.h"
+#include "zip/zip_pkware_read.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
 
@@ -373,6 +374,27 @@ int PassarMembro(ArquivoZip *az, zip_uint64_t i, const char *nome,
                  const char **textoErro) {
     *textoErro = "";
     PrepararSenha(az, i, nome);
+    // Traditionally encrypted members are decrypted by the adapter itself,
+    // with the same checks and result codes.
+    LeituraPkware lp;
+    if (LerMembroPkware(az->za, i, az->senha, bloco, TamanhoBloco, destino, contexto, &lp) == 0) {
+        if (lp.erroAbertura) {
+            zip_error_t *erro = zip_get_error(az->za);
+            *textoErro = zip_error_strerror(erro);
+            int codigo = CodigoDoErroZip(lp.erroAbertura, 0);
+            zip_error_clear(az->za);
+            return codigo;
+        }
+        if (lp.erroDestino) {
+            *textoErro = "error writing the member";
+            return lp.erroDestino;
+        }
+        if (lp.erroLeitura) {
+            *textoErro = "error reading the member";
+            return CodigoDoErroZip(lp.erroLeitura, 0);
+        }
+        return PK_OK;
+    }
     zip_file_t *zf = zip_fopen_index(az->za, i, 0);
     if (!zf) {
         zip_error_t *erro = zip_get_error(az->za);
