@@ -39,21 +39,25 @@ int CompactarArquivosGeracao(ContextoGeracao *g) {
         return 1;
     }
     // The temporary archive is made here, empty, so that a file of that
-    // name which is not this call's is never taken over or removed.
+    // name which is not this call's is never taken over or removed. Any
+    // other reason it cannot be made (a missing or closed folder) is the
+    // archive builder's to report.
     int d = CriarDescritorExclusivo(g->ArquivoTemporario);
-    if (d < 0) {
-        int erro = errno;
+    if (d < 0 && errno == EEXIST) {
         free(nomes);
-        FormatarMensagem(a->msg, a->tamMsg, MsgGerErroCriar, g->ArquivoTemporario, MensagensErrno(erro));
+        FormatarMensagem(a->msg, a->tamMsg, MsgGerErroCriar, g->ArquivoTemporario, MensagensErrno(EEXIST));
         return 1;
     }
-    FecharDescritor(d);
-    g->TemporarioCriado = 1;
+    if (d >= 0) {
+        FecharDescritor(d);
+        g->TemporarioCriado = 1;
+    }
 
     ZCL comando = {g->QuantidadeNomes, g->ArquivoTemporario, nomes, nullptr};
     int codigo = ZpArchive(comando, &opcoes);
     free(nomes);
     LiberarFuncoesZip();
+    if (codigo == ZipOk) g->TemporarioCriado = 1;
     if (codigo != ZipOk) {
         FormatarMensagem(a->msg, a->tamMsg, MsgGerErroCompactacao, g->ArquivoTemporario, codigo,
                          TextoErroZip(codigo));

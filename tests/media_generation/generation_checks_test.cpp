@@ -48,6 +48,8 @@ TEST_F(Recusar, ArgumentosEmOrdem) {
     const std::string so = a;
     const std::string comFaltaEClasse = la + ";" + listaFalta;
     const std::string longo = destino.caminho + "/" + std::string(990, 'd') + "/m.zuv";
+    char temporario[32];
+    snprintf(temporario, sizeof temporario, "\\G_Zuv_%x.temp", (unsigned)getpid());
     struct Caso {
         const char *nome;
         std::function<void(Geracao &)> ajustar;
@@ -87,6 +89,9 @@ TEST_F(Recusar, ArgumentosEmOrdem) {
          "Faltou informar a UF de destino!"},
         {"nome longo demais", [&](Geracao &g) { g.saida = longo; },
          "O nome do arquivo " + longo + " \xe9 longo demais!"},
+        {"pasta de saida falta", [&](Geracao &g) { g.saida = destino / "falta/m.zuv"; },
+         "Erro na compacta\xe7\xe3o do " + destino / "falta" + temporario +
+             "\nErro 15: n\xe3o conseguiu abrir arquivo para escrita"},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
