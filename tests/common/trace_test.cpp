@@ -3,11 +3,11 @@
 
 #include <Vormelio.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,13 +38,14 @@ void UsarPastaDoLog() {
 
 // The lines of a log file as (level, text after the prefix), banners left out.
 std::vector<std::pair<int, std::string>> LinhasDoLog(const std::string &bytes) {
-    static const std::regex prefixo(R"(^\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}\[\d+\.(-?\d+)\]:(.*)$)");
     std::vector<std::pair<int, std::string>> linhas;
     size_t inicio = 0;
     for (size_t fim; (fim = bytes.find("\r\n", inicio)) != std::string::npos; inicio = fim + 2) {
-        std::smatch m;
         std::string linha = bytes.substr(inicio, fim - inicio);
-        if (std::regex_match(linha, m, prefixo)) linhas.emplace_back(std::stoi(m[1]), m[2].str() + "\n");
+        int campos[7], nivel, lido = 0;
+        if (sscanf(linha.c_str(), "%2d/%2d %2d:%2d:%2d.%3d[%d.%d]:%n", &campos[0], &campos[1], &campos[2],
+                   &campos[3], &campos[4], &campos[5], &campos[6], &nivel, &lido) == 8 && lido > 0)
+            linhas.emplace_back(nivel, linha.substr((size_t)lido) + "\n");
     }
     return linhas;
 }
