@@ -6,8 +6,11 @@
 
 #include "media/read_context.h"
 #include "media/read_texts.h"
+#include "common/scrambler.h"
+#include "media/format.h"
 
 static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a);
+static int ListasPedemResumo(const ContextoThread *c);
 
 int TestarArquivoMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     if (PrepararRegistrosUnzip(c, a) != 0)
@@ -45,7 +48,9 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     f->replace = ConfirmarSubstituicaoUnzip;
     f->password = ObterSenhaUnzip;
     f->SendApplicationMessage = ConferirListagemUnzip;
-    f->ResumoTestado = ReceberResumoUnzip;
+    // Hashing every member while it is tested only pays when a list can
+    // ask for a digest; a member verified without one gets a pass of its own.
+    f->ResumoTestado = ListasPedemResumo(c) ? ReceberResumoUnzip : nullptr;
     DCL *o = c->OpcoesUnzip;
     o->StructVersID = 0x600;
     o->lpszZipFN = a->NomeArquivo;
@@ -62,4 +67,38 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     else
         c->NomeSolicitado[0] = '\0';
     return 0;
+}
+
+// An expected digest is an entry's fifth parameter: an entry with fewer
+// than four commas has none. Taken on a plain copy of the area, which is
+// still stored scrambled at this point; 1 when in doubt.
+static int ListasPedemResumo(const ContextoThread *c) {
+    int32_t l1 = c->TamanhoParametrosLido;
+    if (!c->AreaParametrosLida || l1 <= 0) return 0;
+    char *area = (char *)malloc((size_t)l1);
+    if (!area) return 1;
+    Decripto(c->AreaParametrosLida, area, l1);
+    int pede = 0;
+    int32_t posicao = 0;
+    const char *inicio;
+    int32_t comprimento;
+    for (int linha = 0; !pede; linha++) {
+        int r = ProximaLinhaParametros(area, l1, &posicao, &inicio, &comprimento);
+        if (r == 0) break;
+        if (r < 0) {
+            pede = 1;
+            break;
+        }
+        if (linha % LinhasRegistroParametros != 0) continue;
+        // A ';' either ends an entry or stands before the entry's first ','
+        // (part of its path): counting from each ';' misses none of an
+        // entry's commas.
+        int virgulas = 0;
+        for (int32_t k = 0; k < comprimento && !pede; k++) {
+            if (inicio[k] == ';') virgulas = 0;
+            if (inicio[k] == ',' && ++virgulas >= 4) pede = 1;
+        }
+    }
+    free(area);
+    return pede;
 }
