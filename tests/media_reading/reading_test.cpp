@@ -238,3 +238,38 @@ TEST_F(LeituraMidia, TheReceiptIsHandedOutBeforeItsDigestIsChecked) {
     EXPECT_EQ(std::vector<char>(64, 'X'), intocado);
     EXPECT_EQ(64, s.tamanhoComprovante);
 }
+
+TEST_F(LeituraMidia, ParameterAreaArgumentsInTheirOrder) {
+    const int l1 = (int)(LocalizarPartes(midia).comprovante - LocalizarPartes(midia).parametros);
+    struct Caso {
+        bool comTamanho;
+        int sala;
+        bool comArea;
+        VormelioLong resultado;
+        const char *mensagem;
+        int salaDepois;
+    } casos[] = {
+        {false, 0, true, 1, "Faltou informar ponteiro para tamanho da área de parâmetros!", 0},
+        {true, l1 - 1, false, 2, "", l1},   // the room is judged before the area
+        {true, -5, true, 2, "", l1},        // a signed comparison
+        {true, l1, false, 1, "Faltou informar ponteiro para a área de parâmetros!", l1},
+    };
+    for (const Caso &c : casos) {
+        std::vector<char> area((size_t)l1, 'Z');
+        char *ponteiro = c.comArea ? area.data() : nullptr;
+        int sala = c.sala;
+        char msg[200] = "X";
+        EXPECT_EQ(c.resultado,
+                  DescompactaMidiaZuvEx((char *)arquivo.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                        (char *)"segredo", 0, &ponteiro,
+                                        c.comTamanho ? &sala : nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr, 0, msg,
+                                        sizeof msg))
+            << c.sala;
+        EXPECT_STREQ(c.mensagem, msg) << c.sala;
+        if (c.comTamanho) {
+            EXPECT_EQ(c.salaDepois, sala) << c.sala;
+        }
+        EXPECT_EQ(std::vector<char>((size_t)l1, 'Z'), area) << c.sala;
+    }
+}
