@@ -11,13 +11,14 @@ VormelioLong Leitura::Executar() {
     memset(mensagem, 'X', sizeof mensagem);
     char *areaParametros = parametros ? parametros->data() : nullptr;
     if (parametros && tamanhoParametros == 0) tamanhoParametros = (int)parametros->size();
-    if (areaMembro && tamanhoMembro == 0) tamanhoMembro = (VormelioLong)areaMembro->size();
+    if (areaMembro && tamanhoMembro == 0 && !semTamanhoMembro) tamanhoMembro = (VormelioLong)areaMembro->size();
     if (comprovante && tamanhoComprovante == 0) tamanhoComprovante = (VormelioLong)comprovante->size();
     VormelioLong r = DescompactaMidiaZuvEx(
         (char *)arquivo.c_str(), (char *)pasta, (char *)classe, (char *)tipo, (char *)chave,
         (char *)senha, envelope, parametros ? &areaParametros : nullptr,
         parametros ? &tamanhoParametros : nullptr, (char *)membro,
-        areaMembro ? areaMembro->data() : nullptr, &tamanhoMembro,
+        areaMembro ? areaMembro->data() : nullptr,
+        semTamanhoMembro ? nullptr : &tamanhoMembro,
         comprovante ? (VormelioLong *)comprovante->data() : nullptr, &tamanhoComprovante,
         (char *)destino, pedirInfo ? info : nullptr, versao, nivel, mensagem, (int)sizeof mensagem);
     msg = mensagem;

@@ -23,6 +23,7 @@ struct Leitura {
     const char *membro = nullptr;
     std::vector<char> *areaMembro = nullptr;   // area; its size is the room
     VormelioLong tamanhoMembro = 0;
+    bool semTamanhoMembro = false;             // no pointer to the member's room
     std::vector<char> *comprovante = nullptr;
     VormelioLong tamanhoComprovante = 0;
     const char *destino = nullptr;

@@ -72,17 +72,22 @@ TEST_F(LeituraMidia, HandsOneMemberToMemoryOrToAFileUnchanged) {
 
 TEST_F(LeituraMidia, ReportsTheRoomAMemberNeeds) {
     const size_t n = membros[0].bytes.size();
+    const std::string curta = "Área insuficiente para o arquivo nota.xml";
     struct Caso {
         const char *membro;
         VormelioLong sala;
         bool comArea;
         VormelioLong resultado, salaDepois;
+        std::string mensagem = "";
+        bool semTamanho = false;
     } casos[] = {
         {"nota.xml", 0, false, 0, (VormelioLong)n},  // no area: the size without the NUL
         {"falta.xml", 9, false, 0, 0},                // no area, no such member
-        {"nota.xml", 2, true, 1, (VormelioLong)n + 1},  // too small
-        {"nota.xml", (VormelioLong)n, true, 1, (VormelioLong)n + 1},  // no room for the NUL
+        {"nota.xml", 2, true, 1, (VormelioLong)n + 1, curta},  // too small
+        {"nota.xml", (VormelioLong)n, true, 1, (VormelioLong)n + 1, curta},  // no room for the NUL
         {"nota.xml", (VormelioLong)n + 1, true, 0, (VormelioLong)n + 1},
+        {"falta.xml", 9, true, 1, 9, "Não conseguiu descompactar falta.xml"},  // area, no such member
+        {"nota.xml", 0, true, 1, 0, "Não foi definido tamanho da área para o arquivo nota.xml", true},
     };
     for (const Caso &c : casos) {
         std::vector<char> area(n + 1, 'X');
@@ -90,11 +95,10 @@ TEST_F(LeituraMidia, ReportsTheRoomAMemberNeeds) {
         l.membro = c.membro;
         if (c.comArea) l.areaMembro = &area;
         l.tamanhoMembro = c.sala;
-        EXPECT_EQ(c.resultado, l.Executar()) << c.sala;
-        EXPECT_EQ(c.salaDepois, l.tamanhoMembro) << c.sala;
-        if (c.resultado == 1) {
-            EXPECT_EQ("Área insuficiente para o arquivo nota.xml", l.msg);
-        }
+        l.semTamanhoMembro = c.semTamanho;
+        EXPECT_EQ(c.resultado, l.Executar()) << c.membro << " " << c.sala;
+        EXPECT_EQ(c.salaDepois, l.tamanhoMembro) << c.membro << " " << c.sala;
+        EXPECT_EQ(c.mensagem, l.msg) << c.membro << " " << c.sala;
     }
 }
 
