@@ -10,6 +10,7 @@
 
 #include "log/controle_log.h"
 #include "log/log.h"
+#include "media/read_context.h"
 #include "reading_support.h"
 
 class LinhasLogLeitura : public ::testing::Test {
@@ -136,4 +137,62 @@ TEST_F(LinhasLogLeitura, FailuresAndTracesAtTheirLevels) {
         for (const std::string &texto : c.ausentes)
             EXPECT_EQ(std::string::npos, novo.find(texto)) << c.nome << "\n" << novo;
     }
+}
+
+TEST_F(LinhasLogLeitura, AContextThatCannotBePublishedIsOnlyLogged) {
+    // A slot index the system does not know: storing the context fails.
+    const uint32_t slot = SlotContexto;
+    const int alocado = SlotContextoAlocado;
+    SlotContexto = 0x7fffffffu;
+    SlotContextoAlocado = 1;
+    std::vector<ArquivosEntrada> tabela(VORMELIO_MAX_ARQUIVOS);
+    char info[513], versao[9];
+    std::string destino = pasta / "saida.xml";
+    struct Caso {
+        const char *codigo;
+        bool msgVazia;   // the reader empties the caller's message; its wrappers leave it
+        std::function<VormelioLong(char *, int)> chamada;
+    } casos[] = {
+        {"E#C2254", true,
+         [&](char *msg, int tamMsg) {
+             return DescompactaMidiaZuvEx(A(), nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr, 9, msg, tamMsg);
+         }},
+        {"E#C2256", false,
+         [&](char *msg, int tamMsg) {
+             return InfoMidiaZUV_ObterArquivo(A(), (char *)"CL_PADRAO", nullptr, nullptr,
+                                              (char *)"segredo", (char *)"nota.xml",
+                                              (char *)destino.c_str(), msg, tamMsg);
+         }},
+        {"E#C2250", false,
+         [&](char *msg, int tamMsg) {
+             return InfoMidiaZUV_ObterInfoAdicionais(A(), (char *)"CL_PADRAO", nullptr, info,
+                                                     versao, msg, tamMsg);
+         }},
+        {"E#C2260", false,
+         [&](char *msg, int tamMsg) {
+             return ObterInfoAdicionaisMidiaZUV(A(), (char *)"CL_PADRAO", nullptr, info, versao,
+                                                msg, tamMsg);
+         }},
+        {"E#C2252", false,
+         [&](char *msg, int tamMsg) {
+             return TestaMidiaZuv(A(), nullptr, nullptr, tabela.data(), 9, msg, tamMsg);
+         }},
+    };
+    for (const Caso &c : casos) {
+        TrechoLog marca;
+        char msg[64] = "anterior";
+        NivelLog = 9;
+        EXPECT_EQ(1, c.chamada(msg, sizeof msg)) << c.codigo;
+        NivelLog = 0;
+        EXPECT_STREQ(c.msgVazia ? "" : "anterior", msg) << c.codigo;
+        std::string novo = marca.Novo();
+        EXPECT_NE(std::string::npos,
+                  novo.find(std::string(".0]:") + c.codigo + ": Erro em LocalAlloc(): "))
+            << c.codigo << "\n" << novo;
+    }
+    EXPECT_FALSE(ArquivoExiste(destino));
+    SlotContexto = slot;
+    SlotContextoAlocado = alocado;
 }
