@@ -22,7 +22,8 @@ int ConferirEspacoLivre(const char *arquivo, int64_t necessario, char *msg, int 
     if (barra)
         snprintf(pasta, sizeof pasta, "%.*s", (int)(barra - arquivo), arquivo);
     else if (dois)
-        snprintf(pasta, sizeof pasta, "%.*s", (int)(dois - arquivo + 1), arquivo);
+        // A drive alone stands for its current folder, where "c:m.zuv" lies.
+        snprintf(pasta, sizeof pasta, "%.*s.", (int)(dois - arquivo + 1), arquivo);
     else
         snprintf(pasta, sizeof pasta, ".");
     if (!pasta[0]) snprintf(pasta, sizeof pasta, "\\");
