@@ -10,7 +10,6 @@
 #include <zip.h>
 
 #include "common/md5.h"
-#include "zip/zip_parallel_read.h"
 #include "zip/zip_pkware_read.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
@@ -43,9 +42,6 @@ void AvisarBytesIniciais(USERFUNCTIONS *f, const DCL *opcoes);
 int PassarMembro(ArquivoZip *az, zip_uint64_t i, const char *nome,
                  int (*destino)(void *, char *, size_t), void *contexto, char *bloco,
                  const char **textoErro);
-int CodigoDaLeituraPkware(const LeituraPkware *lp, const char **textoErro);
-ResultadoParalelo *AnteciparTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv,
-                                  int comResumo);
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados);
 int PassoListagem(ArquivoZip *az, int ifnc, char **ifnv, char *achados);
 struct Apuracao {
@@ -382,10 +378,22 @@ int PassarMembro(ArquivoZip *az, zip_uint64_t i, const char *nome,
     // with the same checks and result codes.
     LeituraPkware lp;
     if (LerMembroPkware(az->za, i, az->senha, bloco, TamanhoBloco, destino, contexto, &lp) == 0) {
-        if (lp.erroAbertura) *textoErro = zip_error_strerror(zip_get_error(az->za));
-        int codigo = CodigoDaLeituraPkware(&lp, textoErro);
-        zip_error_clear(az->za);
-        return codigo;
+        if (lp.erroAbertura) {
+            zip_error_t *erro = zip_get_error(az->za);
+            *textoErro = zip_error_strerror(erro);
+            int codigo = CodigoDoErroZip(lp.erroAbertura, 0);
+            zip_error_clear(az->za);
+            return codigo;
+        }
+        if (lp.erroDestino) {
+            *textoErro = "error writing the member";
+            return lp.erroDestino;
+        }
+        if (lp.erroLeitura) {
+            *textoErro = "error reading the member";
+            return CodigoDoErroZip(lp.erroLeitura, 0);
+        }
+        return PK_OK;
     }
     zip_file_t *zf = zip_fopen_index(az->za, i, 0);
     if (!zf) {
@@ -440,64 +448,11 @@ int Resumir(void *contexto, char *bytes, size_t n) {
     return PK_OK;
 }
 
-// The result code of a member read by the adapter's own decryption;
-// *textoErro already holds libzip's text when the member failed to open.
-int CodigoDaLeituraPkware(const LeituraPkware *lp, const char **textoErro) {
-    if (lp->erroAbertura) return CodigoDoErroZip(lp->erroAbertura, 0);
-    if (lp->erroDestino) {
-        *textoErro = "error writing the member";
-        return lp->erroDestino;
-    }
-    if (lp->erroLeitura) {
-        *textoErro = "error reading the member";
-        return CodigoDoErroZip(lp->erroLeitura, 0);
-    }
-    return PK_OK;
-}
-
-// The members a test pass is about to read, read beforehand on several
-// threads; indexed by member, or NULL when the pass reads them itself. The
-// password is asked for first, where the pass would ask for it: at the
-// first member it selects, when that one is encrypted.
-ResultadoParalelo *AnteciparTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv,
-                                  int comResumo) {
-    zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
-    if (quantidade < 2 || quantidade > 65535) return nullptr;
-    zip_uint64_t *indices = (zip_uint64_t *)malloc(sizeof(zip_uint64_t) * (size_t)quantidade);
-    ResultadoParalelo *porIndice = (ResultadoParalelo *)calloc((size_t)quantidade, sizeof(ResultadoParalelo));
-    ResultadoParalelo *lidos = (ResultadoParalelo *)calloc((size_t)quantidade, sizeof(ResultadoParalelo));
-    char sistema[TamanhoNome];
-    int n = 0;
-    if (indices && porIndice && lidos && CaminhoSistema(opcoes->lpszZipFN, sistema, sizeof sistema) == 0) {
-        char nome[TamanhoNome];
-        for (zip_int64_t i = 0; i < quantidade; i++) {
-            if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) continue;
-            if (!Incluido(nome, ifnc, ifnv, nullptr)) continue;
-            if (n == 0) PrepararSenha(az, (zip_uint64_t)i, nome);
-            indices[n++] = (zip_uint64_t)i;
-        }
-    }
-    int feito = n >= 2 && az->senha[0] &&
-                LerMembrosEmParalelo(sistema, opcoes->InicioArquivo, az->senha, indices, n, comResumo,
-                                     lidos) == 0;
-    if (feito)
-        for (int k = 0; k < n; k++) porIndice[indices[k]] = lidos[k];
-    free(indices);
-    free(lidos);
-    if (!feito) {
-        free(porIndice);
-        return nullptr;
-    }
-    return porIndice;
-}
-
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados) {
     char *bloco = (char *)malloc(TamanhoBloco);
     if (!bloco) return PK_MEM;
     Apuracao a = {0, 0, 0, 0};
     char nome[TamanhoNome];
-    int (*destino)(void *, char *, size_t) = az->funcoes->ResumoTestado ? Resumir : nullptr;
-    ResultadoParalelo *antecipados = AnteciparTeste(az, opcoes, ifnc, ifnv, destino != nullptr);
     zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
     for (zip_int64_t i = 0; i < quantidade; i++) {
         if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) {
@@ -508,19 +463,13 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
         const char *texto;
         ContextoMD5 resumo;
         IniciarMD5(&resumo);
-        unsigned char final[16];
-        const unsigned char *resumoFinal = nullptr;
-        int codigo;
-        if (antecipados && antecipados[i].tomado) {
-            texto = antecipados[i].textoAbertura;
-            codigo = CodigoDaLeituraPkware(&antecipados[i].leitura, &texto);
-            resumoFinal = antecipados[i].resumo;
-        } else {
-            codigo = PassarMembro(az, (zip_uint64_t)i, nome, destino, &resumo, bloco, &texto);
-            if (codigo == PK_OK && destino) resumoFinal = FinalizarMD5(&resumo, final);
-        }
+        int (*destino)(void *, char *, size_t) = az->funcoes->ResumoTestado ? Resumir : nullptr;
+        int codigo = PassarMembro(az, (zip_uint64_t)i, nome, destino, &resumo, bloco, &texto);
         Apurar(&a, codigo);
-        if (codigo == PK_OK && destino) az->funcoes->ResumoTestado(nome, resumoFinal);
+        if (codigo == PK_OK && destino) {
+            unsigned char final[16];
+            az->funcoes->ResumoTestado(nome, FinalizarMD5(&resumo, final));
+        }
         if (opcoes->fQuiet < 2) {
             if (codigo == PK_OK)
                 Imprimir(az->funcoes, "    testing: %-22s   OK\n", nome);
@@ -529,7 +478,6 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
         }
     }
     free(bloco);
-    free(antecipados);
     int resultado = ResultadoMembros(&a, ifnc == 0);
     if (opcoes->fQuiet < 1 && resultado <= PK_WARN && a.membros > 0)
         Imprimir(az->funcoes, "No errors detected in compressed data of %s.\n", opcoes->lpszZipFN);

@@ -67,30 +67,6 @@ std::string LerComLibzip(const std::string &arquivo, const char *senha, std::vec
     return tudo;
 }
 
-// For each member, whether libzip refuses the password when it opens it:
-// about one wrong password in 256 passes a member's check byte, and the
-// member then fails later, as a damaged one.
-std::vector<bool> RecusadosPelaLibzip(const std::string &arquivo, const char *senha) {
-    std::vector<bool> recusados;
-    int erro = 0;
-    zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
-    if (!za) return recusados;
-    zip_set_default_password(za, senha);
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); i++) {
-        zip_file_t *zf = zip_fopen_index(za, (zip_uint64_t)i, 0);
-        recusados.push_back(!zf && zip_error_code_zip(zip_get_error(za)) == ZIP_ER_WRONGPASSWD);
-        if (zf) zip_fclose(zf);
-    }
-    zip_close(za);
-    return recusados;
-}
-
-int CodigoSenhaErrada(const std::vector<bool> &recusados) {
-    for (bool r : recusados)
-        if (!r) return PK_ERR;
-    return IZ_BADPWD;
-}
-
 std::string Bytes(size_t n, unsigned semente, bool texto) {
     std::string s(n, '\0');
     unsigned x = semente;
@@ -158,72 +134,7 @@ TEST(MembrosCifrados, DamagedMembersFailWithLibzipsCodes) {
     for (const Caso &c : casos) {
         EscreverArquivoInteiro(pasta / c.nome, c.bytes);
         SenhaDada = c.senha;
-        int esperado = c.codigo == IZ_BADPWD ? CodigoSenhaErrada(RecusadosPelaLibzip(pasta / c.nome, c.senha))
-                                             : c.codigo;
-        EXPECT_EQ(esperado, Entregar(pasta / c.nome)) << c.nome;
+        EXPECT_EQ(c.codigo, Entregar(pasta / c.nome)) << c.nome;
     }
-    SenhaDada = "certa";
-}
-
-namespace {
-
-std::vector<std::string> Resumidos;
-void AnotarResumo(const char *membro, const unsigned char resumo[16]) {
-    char texto[33];
-    for (int i = 0; i < 16; i++) snprintf(texto + 2 * i, 3, "%02x", resumo[i]);
-    Resumidos.push_back(std::string(membro) + " " + texto);
-}
-
-// The test pass, which reads its members on several threads.
-int TestarComResumos(const std::string &arquivo) {
-    USERFUNCTIONS f = {};
-    f.print = Receber;
-    f.password = Responder;
-    f.ResumoTestado = AnotarResumo;
-    DCL o = {};
-    o.lpszZipFN = arquivo.c_str();
-    o.ntflag = 1;
-    o.nvflag = 1;
-    Entregue.clear();
-    Resumidos.clear();
-    return Wiz_SingleEntryUnzip(0, nullptr, 0, nullptr, &o, &f);
-}
-
-}  // namespace
-
-TEST(MembrosCifrados, TestPassReportsEveryMemberInArchiveOrder) {
-    PastaTemporaria pasta;
-    std::vector<MembroTeste> membros;
-    for (int i = 0; i < 9; i++)
-        membros.push_back({"m" + std::to_string(i) + ".bin", Bytes(70 * 1024 + (size_t)i, 10 + i, i % 2 == 0)});
-    std::string zip = CriarZipTeste(membros, "certa");
-    zip[zip.find("m4.bin") + 6 + 300] ^= 0x5a;  // inside the fifth member's data
-    EscreverArquivoInteiro(pasta / "a.zip", zip);
-    SenhaDada = "certa";
-    EXPECT_EQ(PK_ERR, TestarComResumos(pasta / "a.zip"));
-    std::string linhas, resumos;
-    for (const MembroTeste &m : membros) {
-        bool danificado = m.nome == "m4.bin";
-        linhas += "    testing: " + m.nome + std::string(22 - m.nome.size(), ' ') +
-                  (danificado ? "   error:  error reading the member\n" : "   OK\n");
-        if (!danificado) resumos += m.nome + " " + Md5Hex(m.bytes) + "\n";
-    }
-    std::string obtidos;
-    for (const std::string &r : Resumidos) obtidos += r + "\n";
-    EXPECT_EQ(linhas, Entregue);
-    EXPECT_EQ(resumos, obtidos);
-
-    // A wrong password fails the members at their opening, with libzip's
-    // text, where libzip refuses it there.
-    SenhaDada = "errada";
-    std::vector<bool> recusados = RecusadosPelaLibzip(pasta / "a.zip", "errada");
-    ASSERT_EQ(membros.size(), recusados.size());
-    EXPECT_EQ(CodigoSenhaErrada(recusados), TestarComResumos(pasta / "a.zip"));
-    linhas.clear();
-    for (size_t i = 0; i < membros.size(); i++)
-        linhas += "    testing: " + membros[i].nome + std::string(22 - membros[i].nome.size(), ' ') +
-                  (recusados[i] ? "   error:  Wrong password provided\n" : "   error:  error reading the member\n");
-    EXPECT_EQ(linhas, Entregue);
-    EXPECT_TRUE(Resumidos.empty());
     SenhaDada = "certa";
 }
