@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refused_password.h"
 #include "support/fixtures.h"
 #include "support/media_builder.h"
 #include "zip/zip_read.h"
@@ -51,6 +52,7 @@ TEST(PassesZip, MapTheirOutcomesOntoTheResultCodes) {
     std::string corrompido = zip;
     corrompido[zip.find("a.txt") + 20] ^= 0x40;
     EscreverArquivoInteiro(pasta / "c.zip", corrompido);
+    std::string errada = SenhaRecusada(pasta / "z.zip");
 
     struct Caso {
         std::string arquivo;
@@ -61,7 +63,7 @@ TEST(PassesZip, MapTheirOutcomesOntoTheResultCodes) {
         {pasta / "z.zip", 0, "certa", PK_OK},
         {pasta / "m.zuv", 1000, "certa", PK_WARN},   // bytes before the archive
         {pasta / "m.zuv", 999, "certa", PK_NOZIP},   // wrong start
-        {pasta / "z.zip", 0, "errada", IZ_BADPWD},
+        {pasta / "z.zip", 0, errada.c_str(), IZ_BADPWD},
         {pasta / "c.zip", 0, "certa", PK_ERR},
         {pasta / "nada.zip", 0, "certa", PK_NOZIP},
         {pasta / "ausente.zip", 0, "certa", PK_NOZIP},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "refused_password.h"
 #include "support/fixtures.h"
 #include "support/media_builder.h"
 #include "zip/zip_read.h"
@@ -120,14 +121,18 @@ TEST(MembrosCifrados, DamagedMembersFailWithLibzipsCodes) {
         zip[zip.find("a.txt") + 5 + 400] ^= 0x5a;
         return zip;
     };
+    EscreverArquivoInteiro(pasta / "deflate.zip", deflate);
+    EscreverArquivoInteiro(pasta / "stored.zip", stored);
+    std::string erradaDeflate = SenhaRecusada(pasta / "deflate.zip");
+    std::string erradaStored = SenhaRecusada(pasta / "stored.zip");
     struct Caso {
         std::string nome, bytes;
         const char *senha;
         int codigo;
     } casos[] = {
         {"deflate.zip", deflate, "certa", PK_OK},
-        {"deflate-senha.zip", deflate, "errada", IZ_BADPWD},
-        {"stored-senha.zip", stored, "errada", IZ_BADPWD},
+        {"deflate-senha.zip", deflate, erradaDeflate.c_str(), IZ_BADPWD},
+        {"stored-senha.zip", stored, erradaStored.c_str(), IZ_BADPWD},
         {"deflate-dano.zip", danificar(deflate), "certa", PK_ERR},  // inflate or CRC error
         {"stored-dano.zip", danificar(stored), "certa", PK_ERR},    // CRC error
     };
