@@ -3,23 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <cxxabi.h>
 #include <stdlib.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 
-// The exported names as the public header declares them.
+// The exported names as the public header declares them: in each
+// declaration whose line starts with VORMELIO_API, the name before the first '('.
 std::set<std::string> NomesDoCabecalho() {
     std::string cabecalho = LerArquivoInteiro(VORMELIO_SOURCE_DIR "/include/Vormelio.h");
     std::set<std::string> nomes;
-    std::regex declaracao(R"(VORMELIO_API\s+[A-Za-z_][\w\s\*]*?\b([A-Za-z_]\w*)\s*\()");
-    for (std::sregex_iterator i(cabecalho.begin(), cabecalho.end(), declaracao), fim; i != fim; ++i)
-        nomes.insert((*i)[1]);
+    const std::string marca = "VORMELIO_API ";
+    for (size_t p = cabecalho.find(marca); p != std::string::npos; p = cabecalho.find(marca, p + 1)) {
+        if (p > 0 && cabecalho[p - 1] != '\n') continue;
+        size_t parentese = cabecalho.find('(', p);
+        if (parentese == std::string::npos) break;
+        size_t fim = parentese;
+        while (fim > p && cabecalho[fim - 1] == ' ') fim--;
+        size_t inicio = fim;
+        while (inicio > p && (isalnum((unsigned char)cabecalho[inicio - 1]) || cabecalho[inicio - 1] == '_'))
+            inicio--;
+        if (inicio < fim) nomes.insert(cabecalho.substr(inicio, fim - inicio));
+    }
     return nomes;
 }
 
