@@ -97,7 +97,7 @@ int ObterPropriedadeCertificado(PCCERT_CONTEXT certificado, uint32_t propriedade
 uint32_t ObterNomeCertificado(PCCERT_CONTEXT certificado, uint32_t tipo, uint32_t tipoTexto,
                               char *saida, uint32_t tamanho);
 
-// The certificate's private key and its key specification: 0 or -1.
+// The certificate's private key and the kind of key it is: 0 or -1.
 int AdquirirChavePrivada(PCCERT_CONTEXT certificado, ChavePrivada **chave,
                          uint32_t *especificacao);
 int LiberarChavePrivada(ChavePrivada *chave);
