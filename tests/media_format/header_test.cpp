@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -21,7 +22,7 @@ struct CampoEsperado {
     int deslocamento;
     int largura;
     const char *valor;   // what the writer is given
-    const char *gravado; // the field's bytes afterwards
+    std::string gravado; // the field's bytes afterwards
 };
 
 // Every field written with a known value lands at its offset, cut or padded.
@@ -41,10 +42,18 @@ TEST(CabecalhoMidia, CamposNosSeusDeslocamentos) {
         {CampoVersaoDll2, 85, 2, "8", "8 "},
         {CampoVersaoDll3, 87, 2, "13", "13"},
         {CampoFimLinha1, 89, 2, "\r\n", "\r\n"},
+        {CampoTamanhoArquivo, 51, 9, "0000000771", "000000077"},
+        {CampoResumoArquivo, 91, 32, "d41d8cd98f00b204e9800998ecf8427eX", "d41d8cd98f00b204e9800998ecf8427e"},
         {CampoChaveSeguranca, 123, 20, "chave-de-seguranca-muito-longa", "chave-de-seguranca-m"},
         {CampoCarimbo, 143, 1, "1", "1"},
+        {CampoInfoAdicionais, 271, 512, " info", " info" + std::string(507, ' ')},
         {CampoFimLinha2, 783, 2, "\r\n", "\r\n"},
+        {CampoTamanhoParametros, 785, 9, "000000123", "000000123"},
+        {CampoResumoParametros, 794, 32, "0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef"},
+        {CampoTamanhoComprovante, 826, 9, "000000042", "000000042"},
+        {CampoResumoComprovante, 835, 32, "fedcba9876543210fedcba9876543210", "fedcba9876543210fedcba9876543210"},
         {CampoSenha, 867, 20, " senha", " senha              "},
+        {CampoCrc, 887, 8, "1a2b3c4d5", "1a2b3c4d"},
     };
     for (const CampoEsperado &k : casos) {
         SCOPED_TRACE(k.deslocamento);
@@ -160,6 +169,12 @@ TEST(CabecalhoMidia, CrcDetectaQualquerByteAlterado) {
         snprintf(t, sizeof t, "%08x", CalcularCrcCabecalho(c));
         return t;
     }());
+    // Independently: bytes 0 to 886, preset all ones, no final inversion
+    // (zlib inverts on both sides).
+    ASSERT_EQ(TamAreaCrcCabecalho, 887);
+    char independente[9];
+    snprintf(independente, sizeof independente, "%08x", (unsigned)~crc32(0uL, c, 887));
+    EXPECT_STREQ(crc, independente);
     for (int i = 0; i < TamAreaCrcCabecalho; i++) {
         unsigned char copia[TamCabecalhoMidia];
         memcpy(copia, c, sizeof c);
@@ -208,6 +223,8 @@ TEST(CabecalhoMidia, PartesDeCabecalhosMalformados) {
         {"000000010", "-00000099", 0, 2000, -1, 0},
         {"999999999", "999999999", 0, 2000, -2, 0},
         {"abcdefghi", "         ", 0, 895, 0, 895},
+        {"-00000001", "         ", 1572, 5000, -1, 0},   // the envelope copy's L1 alike
+        {"000000010", "-00000005", 1572, 5000, -1, 0},
     };
     for (const auto &k : casos) {
         SCOPED_TRACE(std::string(k.l1) + "/" + k.l2);

@@ -3,6 +3,7 @@
 // media, each caught by its own check.
 #include <gtest/gtest.h>
 
+#include "media/format.h"
 #include "reading_support.h"
 
 class ConferenciaMidia : public ::testing::Test {
@@ -94,6 +95,23 @@ TEST_F(ConferenciaMidia, CatchesAFlippedByteInEachPartWithItsCheck) {
         EXPECT_EQ(c.mensagem, l.msg) << c.posicao;
     }
     EXPECT_TRUE(PastaVazia());
+}
+
+// The format marker is not checked: another marker under a matching CRC reads.
+TEST_F(ConferenciaMidia, AnotherFormatMarkerWithItsCrcReads) {
+    unsigned char c[TamCabecalhoMidia];
+    memcpy(c, bytes.data(), sizeof c);
+    DesembaralharCabecalho(c);
+    ASSERT_TRUE(CrcCabecalhoConfere(c));
+    memcpy(c, "7x", 2);
+    GravarCrcCabecalho(c);
+    EmbaralharCabecalho(c);
+    std::string outra = bytes;
+    outra.replace(0, sizeof c, (const char *)c, sizeof c);
+    EscreverArquivoInteiro(arquivo, outra);
+    Leitura l = Completa();
+    EXPECT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_FALSE(PastaVazia());
 }
 
 TEST_F(ConferenciaMidia, CutMediaFailWithAMessage) {

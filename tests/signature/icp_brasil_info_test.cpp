@@ -143,10 +143,17 @@ TEST(ObterInfoICPBrasil, IdentityLines) {
 }
 
 TEST(ObterInfoICPBrasil, ClassComesFromTheFirstOrganisationalUnitPiece) {
+    // A subject name of more than 2,000 characters is searched in its first 1,999.
+    std::vector<std::pair<std::string, std::string>> longo(30, {"OU", std::string(60, 'x')});
+    auto classeDepois = longo, classeAntes = longo;
+    classeDepois.push_back({"OU", "SRF e-CPF"});
+    classeAntes.insert(classeAntes.begin(), {"OU", "SRF e-CNPJ"});
     struct Caso {
         std::vector<std::pair<std::string, std::string>> titular;
         std::string classe;
     } casos[] = {
+        {classeDepois, ""},
+        {classeAntes, ",Certificado=SRF e-CNPJ"},
         {{{"OU", "SRF e-CNPJ"}, {"OU", "SRF e-CPF"}}, ",Certificado=SRF e-CNPJ"},
         {{{"OU", "SRF e-CPF"}, {"OU", "SRF e-CNPJ"}}, ",Certificado=SRF e-CPF"},
         {{{"CN", "SRF e-CPF"}}, ""},          // not an organisational unit

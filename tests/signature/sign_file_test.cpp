@@ -194,6 +194,8 @@ TEST_F(AssinarArquivoTeste, FailuresReportTheirMessageAndLeaveNoFile) {
     EscreverArquivoInteiro(arquivo, "conteudo");
     std::string ausente = dir / "nao_existe.txt";
     std::string pastaAusente = dir / "sem_pasta";
+    std::string pastaEntrada = dir / "doc.txt.d";
+    mkdir(pastaEntrada.c_str(), 0700);
     // A missing folder of that many characters, in names the system takes.
     auto Pasta = [&](size_t tamanho) {
         std::string p = dir / "ausente";
@@ -216,6 +218,9 @@ TEST_F(AssinarArquivoTeste, FailuresReportTheirMessageAndLeaveNoFile) {
          "E#C4502: Erro 2148081668 ao executar CertGetNameString(CERT_NAME_RDN_TYPE)!\n", false},
         {"arquivo ausente", ausente, "Assinante Valido", dir.caminho,
          "E#C4506: Erro 2 na abertura do arquivo " + ausente + "\n" + MensagensErrno(2), false},
+        // A folder opens for reading; its first read fails.
+        {"pasta como entrada", pastaEntrada, "Assinante Valido", dir.caminho,
+         "E#C4510: Erro 21 de leitura no arquivo " + pastaEntrada + "\n" + MensagensErrno(21), false},
         {"pasta ausente", arquivo, "Assinante Valido", pastaAusente,
          "E#C4513: Erro 2 ao tentar criar " + pastaAusente + "\\doc.txt.p7b\n" + MensagensErrno(2), true},
         // 300 characters fit the record (the folder is missing); 301 do not.
@@ -234,6 +239,7 @@ TEST_F(AssinarArquivoTeste, FailuresReportTheirMessageAndLeaveNoFile) {
         EXPECT_EQ(std::string(a.registro.Assinatura.Caminho) != "anterior", c.caminhoNoRegistro);
         EXPECT_FALSE(ArquivoExiste(dir / "doc.txt.p7b"));
         EXPECT_FALSE(ArquivoExiste(dir / "nao_existe.txt.p7b"));
+        EXPECT_FALSE(ArquivoExiste(dir / "doc.txt.d.p7b"));
     }
     // The system's text follows the code after a line break.
     Assinatura a = Assinar(arquivo, "Sem Chave", dir.caminho);

@@ -77,14 +77,21 @@ TEST_F(VerificacaoTeste, SignaturesAgainstContentAndExpectedDigest) {
     const std::string nossa = Assinar(f, "Assinante Valido");
     const std::string expirada = Assinar(f, "Assinante Expirado");
     const std::string futura = Assinar(f, "Assinante Futuro");
-    std::string cli, cliAtributos, cliSha256, cliSemCertificado;
+    std::string cli, cliAtributos, cliSha256, cliSemCertificado, cliSemNome, semAssinantes;
     if (TemOpenssl()) {
         EscreverArquivoInteiro(dir / "f.bin", f);
         cli = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin");
         cliAtributos = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin", "-md md5");
         cliSha256 = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin", "-md sha256 -noattr");
         cliSemCertificado = AssinarComOpenssl(loja.entradas.at("valido"), dir / "f.bin", "-md md5 -noattr -nocerts");
-        ASSERT_FALSE(cli.empty() || cliAtributos.empty() || cliSha256.empty() || cliSemCertificado.empty());
+        cliSemNome = AssinarComOpenssl(loja.entradas.at("sem_nome"), dir / "f.bin");
+        // Signed data that only carries certificates: no signer at all.
+        EXPECT_EQ(Openssl("crl2pkcs7 -nocrl -outform DER -certfile '" + loja.entradas.at("valido") + "' -out '" +
+                          dir / "sem_assinantes.p7b" + "'"),
+                  0);
+        semAssinantes = LerArquivoInteiro(dir / "sem_assinantes.p7b");
+        ASSERT_FALSE(cli.empty() || cliAtributos.empty() || cliSha256.empty() || cliSemCertificado.empty() ||
+                     cliSemNome.empty() || semAssinantes.empty());
     }
     const std::string hash = "E#C5326: HASH do arquivo n\xE3o confere com o HASH do PKCS#7 (CMSG_COMPUTED_HASH_PARAM)!\n";
     const std::string assinaturaInvalida = "E#C5321: Erro ";
@@ -119,6 +126,8 @@ TEST_F(VerificacaoTeste, SignaturesAgainstContentAndExpectedDigest) {
         {"command line SHA-256, no digest", cliSha256, f, 3000, "", 0, ""},
         // The signer's certificate is taken from the message only.
         {"command line without certificates", cliSemCertificado, f, 3000, md5f, -1, "E#C5319: Erro "},
+        {"command line, signer without a display name", cliSemNome, f, 3000, md5f, -1, "E#C5320: Erro "},
+        {"signed data without signers", semAssinantes, f, 3000, "", -1, "E#C5316: Erro "},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
