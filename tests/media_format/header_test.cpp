@@ -223,8 +223,6 @@ TEST(CabecalhoMidia, PartesDeCabecalhosMalformados) {
         {"000000010", "-00000099", 0, 2000, -1, 0},
         {"999999999", "999999999", 0, 2000, -2, 0},
         {"abcdefghi", "         ", 0, 895, 0, 895},
-        {"-00000001", "         ", 1572, 5000, -1, 0},   // the envelope copy's L1 alike
-        {"000000010", "-00000005", 1572, 5000, -1, 0},
     };
     for (const auto &k : casos) {
         SCOPED_TRACE(std::string(k.l1) + "/" + k.l2);

@@ -114,6 +114,34 @@ TEST_F(ConferenciaMidia, AnotherFormatMarkerWithItsCrcReads) {
     EXPECT_FALSE(PastaVazia());
 }
 
+// Lengths of the envelope's plain copy that are no numbers, or lie past the
+// file's end, are refused before anything is read or allocated for them.
+TEST_F(ConferenciaMidia, LengthsOfTheEnvelopeCopyAreChecked) {
+    const std::string comEnvelope = MontarMidia(midia, true);
+    const std::string incompleto = "Cabeçalho incompleto no arquivo " + arquivo;
+    struct Caso {
+        size_t deslocamento;   // in the header copy
+        const char *valor;
+        std::string mensagem;
+    } casos[] = {
+        {785, "-00000001", "Tamanho inválido da área de parâmetros no arquivo " + arquivo},
+        {785, "999999999", incompleto},
+        {826, "-00000005", "Tamanho inválido do comprovante no arquivo " + arquivo},
+        {826, "999999999", incompleto},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.deslocamento) + " " + c.valor);
+        std::string estragado = comEnvelope;
+        estragado.replace(675 + c.deslocamento, 9, c.valor);
+        EscreverArquivoInteiro(arquivo, estragado);
+        Leitura l = Completa();
+        l.envelope = 1572;
+        EXPECT_EQ(1, l.Executar());
+        EXPECT_EQ(c.mensagem, l.msg);
+    }
+    EXPECT_TRUE(PastaVazia());
+}
+
 TEST_F(ConferenciaMidia, CutMediaFailWithAMessage) {
     PartesMidia p = LocalizarPartes(midia);
     const std::string incompleto = "Cabeçalho incompleto no arquivo " + arquivo;
