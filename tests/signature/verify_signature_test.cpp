@@ -267,6 +267,17 @@ TEST_F(VerificacaoTeste, WholeSignatureDecode) {
     EXPECT_EQ(std::string(msg).substr(0, 14), "E#C5302: Erro ");
 }
 
+// The end with no encoded message fed: its closing update fails, and the
+// message is closed.
+TEST_F(VerificacaoTeste, EndWithoutTheSignatureFailsAtTheClosingUpdate) {
+    char msg[600] = "";
+    ASSERT_EQ(IniciarVerificacaoAssinatura(msg, sizeof msg), 0);
+    EXPECT_EQ(FinalizarVerificacaoAssinatura("d41d8cd98f00b204e9800998ecf8427e", msg, sizeof msg), -1);
+    EXPECT_EQ(std::string(msg).substr(0, 14), "E#C5308: Erro ") << msg;
+    EXPECT_NE(std::string(msg).find(" ao executar CryptMsgUpdate!\n"), std::string::npos) << msg;
+    EXPECT_EQ(ContextoVerificacao, nullptr);
+}
+
 TEST_F(VerificacaoTeste, StartClosesAnAbandonedVerification) {
     const std::string f = Conteudo(3000);
     const std::string nossa = Assinar(f, "Assinante Valido");
