@@ -15,11 +15,14 @@ namespace {
 
 // The exported names as the public header declares them: in each
 // declaration whose line starts with VORMELIO_API, the name before the first '('.
-std::set<std::string> NomesDoCabecalho() {
+// With emC, only those declared after the header's 'extern "C" {'.
+std::set<std::string> NomesDoCabecalho(bool emC = false) {
     std::string cabecalho = LerArquivoInteiro(VORMELIO_SOURCE_DIR "/include/Vormelio.h");
     std::set<std::string> nomes;
     const std::string marca = "VORMELIO_API ";
-    for (size_t p = cabecalho.find(marca); p != std::string::npos; p = cabecalho.find(marca, p + 1)) {
+    size_t inicioC = emC ? cabecalho.find("extern \"C\" {") : 0;
+    if (inicioC == std::string::npos) return nomes;
+    for (size_t p = cabecalho.find(marca, inicioC); p != std::string::npos; p = cabecalho.find(marca, p + 1)) {
         if (p > 0 && cabecalho[p - 1] != '\n') continue;
         size_t parentese = cabecalho.find('(', p);
         if (parentese == std::string::npos) break;
@@ -53,6 +56,10 @@ std::string NomeBase(const std::string &simbolo) {
 TEST(Exportacoes, OnlyTheHeadersFunctionsAreVisible) {
     std::set<std::string> exportadas = NomesDoCabecalho();
     ASSERT_EQ(exportadas.size(), 32u);
+    // The media exports are C++ functions; helper, record-file, certificate
+    // and log exports have C linkage, so a host finds them by their plain names.
+    const std::set<std::string> emC = NomesDoCabecalho(true);
+    ASSERT_EQ(emC.size(), 22u);
 
     std::string biblioteca = VORMELIO_TEST_BINARY_DIR "/libVormelio.so";
     if (!ArquivoExiste(biblioteca)) GTEST_SKIP() << biblioteca << " is not built";
@@ -68,6 +75,7 @@ TEST(Exportacoes, OnlyTheHeadersFunctionsAreVisible) {
         if (doLigador.count(simbolo)) continue;
         std::string nome = NomeBase(simbolo);
         EXPECT_TRUE(exportadas.count(nome)) << "visible but not an export: " << tipo << " " << simbolo;
+        EXPECT_EQ(simbolo == nome, emC.count(nome) == 1) << "linkage of " << simbolo;
         if (tipo == "T") vistas.insert(nome);
     }
     // Exports still being built are missing from the library: it does not link before they are.
