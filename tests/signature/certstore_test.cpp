@@ -92,6 +92,40 @@ TEST(RepositorioCertificados, MissingFolderIsEmptyAndOtherNamesAreSiblings) {
     EXPECT_EQ(std::string(pasta), dir.caminho + "/.local/share/vormelio/certs/My");
 }
 
+// The subject search ignores case, accented letters included: the subject's
+// UTF-8 is compared as the host's Windows-1252 text.
+TEST(RepositorioCertificados, SubjectSearchIgnoresTheCaseOfAccentedLetters) {
+    PastaTemporaria dir;
+    RepositorioTemporario repositorio(dir / "My");
+    repositorio.Adicionar("1.pem", Com("Jose Avila"));
+    repositorio.Adicionar("2.pem", Com("Jos\xC3\xA9 \xC3\x81vila"));   // José Ávila
+    RepositorioCertificados *r = AbrirRepositorioCertificados("My");
+    ASSERT_NE(r, nullptr);
+    struct Caso {
+        const char *texto;
+        const char *achado;   // its subject's display name (Windows-1252), or null
+    } casos[] = {
+        {"JOS\xC9 \xC1VILA", "Jos\xE9 \xC1vila"},
+        {"jos\xE9 \xE1vila", "Jos\xE9 \xC1vila"},
+        {"\xE1vila", "Jos\xE9 \xC1vila"},
+        {"JOSE AVILA", "Jose Avila"},
+        {"jos\xE9 avila", nullptr},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.texto);
+        PCCERT_CONTEXT c = ProcurarCertificadoPorTitular(r, k.texto);
+        if (!k.achado) {
+            EXPECT_EQ(c, nullptr);
+            EXPECT_EQ(UltimoErroCertificado(), ERRO_CERT_NAO_ACHADO);
+            continue;
+        }
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(Cn(c), k.achado);
+        LiberarContextoCertificado(c);
+    }
+    FecharRepositorioCertificados(r);
+}
+
 TEST(RepositorioCertificados, SignatureKeyIsTheFirstWithSignatureOnlyUsage) {
     PastaTemporaria dir;
     RepositorioTemporario repositorio(dir / "My");
