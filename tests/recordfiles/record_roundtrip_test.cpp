@@ -79,6 +79,27 @@ TEST_F(ArquivosCriptoTeste, EachWriterRoundTripsThroughItsReader) {
     }
 }
 
+// Creating a file that exists empties it: none of its old records stays
+// behind the new ones.
+TEST_F(ArquivosCriptoTeste, CreatingOverAFileEmptiesIt) {
+    for (TipoRegistro tipo : TodosTipos) {
+        const DescricaoTipo &d = Descricao(tipo);
+        SCOPED_TRACE(d.nome);
+        std::string caminho = pasta / "antigo.dat";
+        GravarArquivo(tipo, caminho, {"velha 1", "velha 2", "velha 3"});
+        GravarArquivo(tipo, caminho, {"nova"});
+        EXPECT_EQ((size_t)d.tamanhoRegistro, LerArquivoInteiro(caminho).size());
+        std::string nome = caminho;
+        ASSERT_EQ(0, AbrirArquivoCripto(&nome[0], msg, sizeof msg)) << msg;
+        char linha[300];
+        int lidos = 0;
+        EXPECT_EQ(0, Ler(tipo, linha, sizeof linha, msg, sizeof msg, &lidos)) << msg;
+        EXPECT_STREQ("nova", linha);
+        EXPECT_EQ(-1, Ler(tipo, linha, sizeof linha, msg, sizeof msg, &lidos));
+        EXPECT_STREQ("", msg);
+    }
+}
+
 TEST_F(ArquivosCriptoTeste, ExtendedReaderHandsOutValorAndMatchesTheCheck) {
     std::string caminho = pasta / "ex.dat";
     GravarArquivo(CriptoEx, caminho, {"primeira", std::string(203, 'z')});
