@@ -3,7 +3,10 @@
 // archive that exists, and Info-ZIP's unzip reading what was built.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -105,6 +108,21 @@ TEST_F(ZipBuild, MembrosDoArquivo) {
         Criar("nota\xe9.txt", "acentuado"),   // Windows-1252 name
         Criar("vazio.txt", ""),
     };
+    // Every member carries its file's modification time (even seconds: the
+    // archive keeps them in two-second steps).
+    struct tm quando{};
+    quando.tm_year = 2021 - 1900;
+    quando.tm_mon = 5;
+    quando.tm_mday = 15;
+    quando.tm_hour = 10;
+    quando.tm_min = 20;
+    quando.tm_sec = 30;
+    quando.tm_isdst = -1;
+    const time_t horaArquivos = mktime(&quando);
+    for (const std::string &n : nomes) {
+        struct timespec horas[2] = {{horaArquivos, 0}, {horaArquivos, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, n.c_str(), horas, 0)) << n;
+    }
     nomes[0] = pasta.caminho + "\\sub\\nota.xml";  // Windows-form path
     opcoes.fEncrypt = 1;
     std::string arquivo = pasta / "a.zip";
@@ -131,6 +149,7 @@ TEST_F(ZipBuild, MembrosDoArquivo) {
         EXPECT_STREQ(st.name, esperados[i].nome);
         EXPECT_EQ(st.size, esperados[i].tamanho);
         EXPECT_EQ(st.encryption_method, ZIP_EM_TRAD_PKWARE) << st.name;
+        EXPECT_EQ(st.mtime, horaArquivos) << st.name;
         if (i < 3) {
             EXPECT_EQ(st.comp_method, esperados[i].metodo) << st.name;
         }
