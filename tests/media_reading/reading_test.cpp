@@ -27,6 +27,8 @@ class LeituraMidia : public ::testing::Test {
 TEST_F(LeituraMidia, ExtractsEveryMemberByteForByteAndHandsOutTheParts) {
     std::string destino = pasta / "saida";
     ASSERT_EQ(0, ExecutarComando("mkdir " + destino));
+    // A file already there under a member's name, longer than the member, is overwritten whole.
+    EscreverArquivoInteiro(destino + "/" + membros[0].nome, std::string(membros[0].bytes.size() + 5000, 'v'));
     std::vector<char> parametros(4096, '\0'), comprovante(200, '\0');
     Leitura l = Nova();
     l.pasta = destino.c_str();
@@ -63,6 +65,7 @@ TEST_F(LeituraMidia, HandsOneMemberToMemoryOrToAFileUnchanged) {
 
     // To a file: the bytes as stored (no line-end conversion), no warning text.
     std::string destino = pasta / "nota.txt";
+    EscreverArquivoInteiro(destino, std::string(membros[0].bytes.size() + 5000, 'v'));  // emptied first
     Leitura f = Nova();
     f.membro = "nota.xml";
     f.destino = destino.c_str();
