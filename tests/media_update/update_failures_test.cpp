@@ -10,7 +10,10 @@
 #include <memory>
 
 #include "common/errno_texts.h"
+#include "media/generation.h"
+#include "media/update_resources.h"
 #include "platform/thread_slot.h"
+#include "zip/zip_build.h"
 #include "update_harness.h"
 #include "update_support.h"
 
@@ -33,6 +36,24 @@ struct Preparada {
         return a;
     }
 };
+
+// What the update still holds after its call ended, and descriptors it left
+// open: empty when everything is back in its initial state.
+std::string RecursosPresos(int descritoresAntes) {
+    const RecursosAtualizacaoMidia &r = RecursosAtualizacao;
+    std::string presos;
+    if (r.Trabalho) presos += " Trabalho";
+    if (r.Embaralhamento) presos += " Embaralhamento";
+    if (r.Parametros) presos += " Parametros";
+    if (r.ComprovanteGuardado) presos += " ComprovanteGuardado";
+    if (r.DescritorEntrada != -1) presos += " DescritorEntrada";
+    if (r.DescritorSaida != -1) presos += " DescritorSaida";
+    if (r.Fluxo) presos += " Fluxo";
+    if (SenhaEmVigor[0]) presos += " SenhaEmVigor";
+    if (lpZipUserFunctions) presos += " lpZipUserFunctions";
+    if (DescritoresAbertos() != descritoresAntes) presos += " descriptors";
+    return presos.empty() ? "" : " [still held:" + presos + "]";
+}
 
 std::string Temporario(const std::string &pasta, pid_t pid) {
     char nome[1200];
@@ -69,8 +90,9 @@ TEST(AtualizacaoFalha, FileSizeLimitAtEachWriteStep) {
         Preparada p;
         Atualizacao chamada = p.Chamada();
         ResultadoFilho r = ExecutarNoFilho(k.limite, [&](char *msg, int tamMsg) {
+            int descritores = DescritoresAbertos();
             int resultado = chamada.Executar();
-            snprintf(msg, (size_t)tamMsg, "%s", chamada.msg.c_str());
+            snprintf(msg, (size_t)tamMsg, "%s%s", chamada.msg.c_str(), RecursosPresos(descritores).c_str());
             return resultado;
         });
         std::string esperado = k.esperado;
@@ -168,7 +190,9 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
             pid = r.pid;
             ASSERT_NE(-2, resultado) << a.msg;
         } else {
+            int descritores = DescritoresAbertos();
             resultado = a.Executar();
+            EXPECT_EQ("", RecursosPresos(descritores)) << k.nome;
         }
 
         if (k.esperado.empty()) {

@@ -129,6 +129,8 @@ TEST(AtualizacaoRecusada, LeavesTheOldMediaAsItWas) {
         EXPECT_EQ(nullptr, RecursosAtualizacao.Trabalho) << k.nome;
         EXPECT_EQ(nullptr, RecursosAtualizacao.Parametros) << k.nome;
         EXPECT_EQ(nullptr, RecursosAtualizacao.ComprovanteGuardado) << k.nome;
+        EXPECT_EQ(nullptr, RecursosAtualizacao.Embaralhamento) << k.nome;
+        EXPECT_EQ(nullptr, RecursosAtualizacao.Fluxo) << k.nome;
         EXPECT_EQ(-1, RecursosAtualizacao.DescritorEntrada) << k.nome;
         EXPECT_EQ(-1, RecursosAtualizacao.DescritorSaida) << k.nome;
         EXPECT_EQ(nullptr, lpZipUserFunctions) << k.nome;
