@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "generation_support.h"
+#include "zip/zip_build.h"
 
 namespace {
 
@@ -30,11 +31,15 @@ protected:
         EscreverArquivoInteiro(b, "conteudo b\n");
     }
     // A call that must fail leaves the output folder as it was.
+    // Nor does it keep the archive callbacks or any descriptor it opened.
     void ConferirRecusa(Geracao &g, const std::string &mensagem) {
         std::vector<std::string> antes = ConteudoPasta(destino.caminho);
+        size_t descritores = ConteudoPasta("/proc/self/fd").size();
         EXPECT_EQ(1, g.Executar());
         EXPECT_EQ(g.msg, mensagem);
         EXPECT_EQ(ConteudoPasta(destino.caminho), antes);
+        EXPECT_EQ(nullptr, lpZipUserFunctions);
+        EXPECT_EQ(descritores, ConteudoPasta("/proc/self/fd").size());
     }
 };
 
