@@ -3,7 +3,10 @@
 // media, each caught by its own check.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include "media/format.h"
+#include "media/read_context.h"
 #include "reading_support.h"
 
 class ConferenciaMidia : public ::testing::Test {
@@ -19,7 +22,24 @@ class ConferenciaMidia : public ::testing::Test {
         ExecutarComando("mkdir " + destino);
         bytes = MontarMidia(midia);
         EscreverArquivoInteiro(arquivo, bytes);
+        descritores = Descritores();
     }
+    void TearDown() override {
+        // Whatever check refused the media, the call kept neither its context
+        // in the thread's slot nor a descriptor of the media.
+        int erro = 0;
+        EXPECT_EQ(nullptr, ContextoAtual(&erro));
+        EXPECT_EQ(descritores, Descritores());
+    }
+    static size_t Descritores() {
+        size_t n = 0;
+        if (DIR *d = opendir("/proc/self/fd")) {
+            while (readdir(d)) n++;
+            closedir(d);
+        }
+        return n;
+    }
+    size_t descritores = 0;
     Leitura Completa(const char *senha = "segredo") {
         Leitura l;
         l.arquivo = arquivo;
