@@ -147,7 +147,8 @@ TEST_F(Recusar, NomesReservados) {
         std::string reservado;   // empty: not reserved
     } casos[] = {{"con.txt", "CON"},        {"Lpt1", "LPT1"},         {"c:/dir/aux.tar.gz", "AUX"},
                  {"dir\\clock$.x", "CLOCK$"}, {"x:nul", "NUL"},       {"console.txt", ""},
-                 {"COM10", ""},             {"prn_x", ""}};
+                 {"COM10", ""},             {"prn_x", ""},            {"PRN", "PRN"},
+                 {"Com1.a.b", "COM1"},      {"com9.log", "COM9"},     {"c:\\x/y/lpt9", "LPT9"}};
     for (const auto &k : casos) {
         SCOPED_TRACE(k.primeiro);
         std::string lista = k.primeiro + ",txt";
