@@ -52,6 +52,27 @@ TEST_F(LinhasLogLeitura, FailuresAndTracesAtTheirLevels) {
     tabela[0].Arquivo.Tamanho = 3;
     std::vector<char> parametros;
     const std::string tamanhoNota = std::to_string(membros[0].bytes.size());
+    // Copies of the media with one byte flipped, or cut, each under its own name.
+    const PartesMidia partes = LocalizarPartes(midia);
+    const std::string bytes = LerArquivoInteiro(arquivo);
+    auto Estragada = [&](const char *nome, size_t posicao) {
+        std::string b = bytes;
+        b[posicao] ^= 0x01;
+        EscreverArquivoInteiro(pasta / nome, b);
+        return pasta / nome;
+    };
+    const std::string crc = Estragada("crc.zuv", 400), area = Estragada("area.zuv", partes.parametros + 3),
+                      recibo = Estragada("recibo.zuv", partes.comprovante + 1),
+                      zip = Estragada("zip.zuv", partes.arquivo + 40), cortada = pasta / "cortada.zuv";
+    EscreverArquivoInteiro(cortada, bytes.substr(0, 500));
+    auto Com = [&](const std::string &nome, std::function<void(Leitura &)> ajuste) {
+        return [this, nome, ajuste] {
+            Leitura l = Nova(nome);
+            ajuste(l);
+            l.Executar();
+        };
+    };
+    auto Sem = [](Leitura &) {};
 
     struct Caso {
         const char *nome;
@@ -71,6 +92,26 @@ TEST_F(LinhasLogLeitura, FailuresAndTracesAtTheirLevels) {
          },
          {".1]:E#C2238: Arquivo " + arquivo + " n\xe3o \xe9 da classe CL_ESPECIAL\r\n"},
          {}},
+        // Each check of the media fails at level 1 under its own code (the
+        // password is checked for an extraction).
+        {"no media name, level 1", Com("", Sem), {".1]:E#C2200: Faltou informar o nome do arquivo ZUV!\r\n"}, {}},
+        {"short header, level 1", Com(cortada, Sem),
+         {".1]:E#C2212: Cabeçalho incompleto no arquivo " + cortada + "\r\n"}, {}},
+        {"header CRC, level 1", Com(crc, Sem),
+         {".1]:E#C2228: Cabeçalho com erro de CRC no arquivo " + crc + "\r\n"}, {}},
+        {"no password, level 1", Com(arquivo, [this](Leitura &l) { l.senha = nullptr; l.pasta = pasta.caminho.c_str(); }),
+         {".1]:E#C2239: Faltou fornecer a senha da mídia\r\n"}, {}},
+        {"wrong password, level 1", Com(arquivo, [this](Leitura &l) { l.senha = "outra"; l.pasta = pasta.caminho.c_str(); }),
+         {".1]:E#C2240: Senha da mídia é inválida\r\n"}, {}},
+        {"document type, level 1", Com(arquivo, [](Leitura &l) { l.tipo = "CTE"; }),
+         {".1]:E#C2229: Arquivo " + arquivo + " não possui o documento CTE\r\n"}, {}},
+        {"security key, level 1", Com(arquivo, [](Leitura &l) { l.chave = "CHAVE-999"; }),
+         {".1]:E#C2230: Arquivo " + arquivo + " com chave de segurança incorreta\r\n"}, {}},
+        {"parameter area digest, level 1", Com(area, Sem),
+         {".1]:E#C2215: Assinatura do cabeçalho no arquivo " + area + " está incorreta!\r\n"}, {}},
+        {"receipt digest, level 1", Com(recibo, Sem),
+         {".1]:E#C2218: Assinatura do comprovante no arquivo " + recibo + " está incorreta!\r\n"}, {}},
+        {"archive digest, level 1", Com(zip, Sem), {".1]:E#C2221: Erro na assinatura do arquivo " + zip + "\r\n"}, {}},
         {"lists and archive differ, level 0",
          [&] { Nova(incompleta).Executar(); },
          {".0]:E#C2233: Inconsist\xeancia nos arquivos dos par\xe2metros com os arquivos do ZIP " +
