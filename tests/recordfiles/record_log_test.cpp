@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -63,6 +64,9 @@ TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
     std::string dados = pasta / "dados.dat";
     std::string ausente = pasta / "ausente.dat";
     std::string longa(256, 'x'), longaEx(204, 'x');
+    std::string semPasta = pasta / "falta/novo.dat", agenda = pasta / "agenda.dat";
+    std::string cheio = "/dev/full";
+    const bool temCheio = access("/dev/full", W_OK) == 0;
     char linha[300];
     int lidos = 0;
     int tam = sizeof linha;
@@ -121,6 +125,43 @@ TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
          {"E#C0100: J\xE1 existe arquivo " + dados + " aberto!",
           "E#C0104: N\xE3o tem espa\xE7o para guardar dados do arquivo " + dados + "!",
           "   Fechando arquivo[", Traco("  FecharArquivoCripto()")}},
+        {"create fails", [&] { CriarArquivoEncripto(&semPasta[0], m, t); },
+         {"E#C0114: Erro ao tentar criar o arquivo " + semPasta + "."}},
+        {"records the reader refuses", [&] {
+             FixarSerie(0x1234);
+             AbrirArquivoCripto(&dados[0], m, t);
+             LerArquivoCriptoEx(linha, 2, m, t, &lidos, nullptr, nullptr);
+             AbrirArquivoCripto(&dados[0], m, t);
+             LerArquivoAgenda(linha, tam, m, t, &lidos);  // a 256-byte record
+         },
+         {"E#C0107: N\xE3o tem espa\xE7o para guardar dados do arquivo " + dados + "!",
+          "E#C0110: Leitura incompleta no arquivo " + dados + "."}},
+        {"agenda lines too long and of another volume", [&] {
+             FixarSerie(0x1234);
+             CriarArquivoEncripto(&agenda[0], m, t);
+             GravarArquivoAgenda(complemento, m, t);
+             FecharArquivoEncripto();
+             AbrirArquivoCripto(&agenda[0], m, t);
+             LerArquivoAgenda(linha, 2, m, t, &lidos);
+             AbrirArquivoCripto(&agenda[0], m, t);
+             FixarSerie(0x4321);
+             LerArquivoAgenda(linha, tam, m, t, &lidos);
+             FecharArquivoCripto();
+         },
+         {"E#C0111: N\xE3o tem espa\xE7o para guardar dados do arquivo " + agenda + "!",
+          "E#C0112: Arquivo " + agenda + " inv\xE1lido."}},
+        {"writes that fail", [&] {
+             if (!temCheio) return;
+             CriarArquivoEncripto(&cheio[0], m, t);
+             GravarArquivoEncripto(complemento, m, t);
+             GravarArquivoAgenda(complemento, m, t);
+             GravarArquivoEncriptoEx(complemento, (unsigned char *)valor, complemento, m, t);
+             FecharArquivoEncripto();
+         },
+         temCheio ? std::vector<std::string>{"E#C0117: Erro de grava\xE7\xE3o no arquivo /dev/full.",
+                                             "E#C0125: Erro de grava\xE7\xE3o no arquivo /dev/full.",
+                                             "E#C0121: Erro de grava\xE7\xE3o no arquivo /dev/full."}
+                  : std::vector<std::string>{}},
     };
     for (const CasoLog &caso : casos) {
         SCOPED_TRACE(caso.descricao);
