@@ -169,6 +169,8 @@ TEST_F(Recusar, NomesReservados) {
 
 // Inputs the archive cannot take: a repeated base name, a folder, and (for
 // a caller without the right to read it) a file of mode 000.
+int GerarComLimite(Geracao &g, rlim_t limite, std::string *msg, bool comoOutroUsuario = false);
+
 TEST_F(Recusar, EntradasQueOArquivoNaoAceita) {
     mkdir((entrada / "sub").c_str(), 0700);
     EscreverArquivoInteiro(entrada / "sub/a.txt", "outro a\n");
@@ -190,14 +192,30 @@ TEST_F(Recusar, EntradasQueOArquivoNaoAceita) {
                  {pasta, 18, "n\xe3o conseguiu abrir um arquivo especificado para leitura"},
                  {fechado, 18, "n\xe3o conseguiu abrir um arquivo especificado para leitura"}};
     for (const auto &k : casos) {
-        if (&k == &casos[2] && geteuid() == 0) continue;  // root reads any file
         for (const char *senha : {"segredo", ""}) {
             Geracao g;
             g.lista = k.lista.c_str();
             g.saida = destino / "m.zuv";
             g.senha = senha;
-            ConferirRecusa(g, "Erro na compacta\xe7\xe3o do " + temporario + "\nErro " +
-                                  std::to_string(k.codigo) + ": " + k.texto);
+            const std::string esperada = "Erro na compacta\xe7\xe3o do " + temporario + "\nErro " +
+                                         std::to_string(k.codigo) + ": " + k.texto;
+            if (&k == &casos[2] && geteuid() == 0) {
+                // Root reads any file: the call runs as an unprivileged user.
+                chmod(entrada.caminho.c_str(), 0777);
+                chmod(destino.caminho.c_str(), 0777);
+                std::string msg;
+                EXPECT_EQ(1, GerarComLimite(g, RLIM_INFINITY, &msg, true)) << msg;
+                // The temporary archive is named for the child's process id.
+                const std::string inicio = "Erro na compacta\xe7\xe3o do " + destino.caminho + "\\G_Zuv_",
+                                  fim = ".temp\nErro 18: " + k.texto;
+                EXPECT_EQ(0u, msg.rfind(inicio, 0)) << msg;
+                EXPECT_TRUE(msg.size() > inicio.size() + fim.size() &&
+                            msg.compare(msg.size() - fim.size(), fim.size(), fim) == 0)
+                    << msg;
+                EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{});
+                continue;
+            }
+            ConferirRecusa(g, esperada);
         }
     }
 }
@@ -219,8 +237,9 @@ TEST_F(Recusar, TemporarioAlheio) {
     EXPECT_FALSE(ArquivoExiste(g.saida));
 }
 
-// Runs a generation in a child process limited to files of limite bytes.
-int GerarComLimite(Geracao &g, rlim_t limite, std::string *msg) {
+// Runs a generation in a child process limited to files of limite bytes,
+// as an unprivileged user when asked.
+int GerarComLimite(Geracao &g, rlim_t limite, std::string *msg, bool comoOutroUsuario) {
     int canal[2];
     if (pipe(canal) != 0) return -1;
     pid_t filho = fork();
@@ -229,6 +248,8 @@ int GerarComLimite(Geracao &g, rlim_t limite, std::string *msg) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit r = {limite, limite};
         setrlimit(RLIMIT_FSIZE, &r);
+        if (comoOutroUsuario && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
+            _exit(98);
         int resultado = g.Executar();
         if (write(canal[1], g.msg.data(), g.msg.size()) < 0) _exit(99);
         _exit(resultado);
