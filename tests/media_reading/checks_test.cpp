@@ -219,6 +219,14 @@ TEST_F(ConferenciaMidia, RefusesMissingOrUnreadableFiles) {
     EXPECT_EQ(1, ausente.Executar());
     EXPECT_EQ("Não achou " + ausente.arquivo + " !", ausente.msg);
 
+    // A folder is no media: refused with a message, nothing extracted.
+    Leitura pastaComoMidia = Completa();
+    pastaComoMidia.arquivo = destino;
+    EXPECT_EQ(1, pastaComoMidia.Executar());
+    EXPECT_EQ(0u, pastaComoMidia.msg.rfind("Erro ", 0)) << pastaComoMidia.msg;
+    EXPECT_NE(std::string::npos, pastaComoMidia.msg.find(destino)) << pastaComoMidia.msg;
+    EXPECT_TRUE(PastaVazia());
+
     // Windows-form paths reach the same file.
     std::string windows = "c:" + arquivo;
     for (char &ch : windows)
