@@ -31,15 +31,27 @@ protected:
         EscreverArquivoInteiro(b, "conteudo b\n");
     }
     // A call that must fail leaves the output folder as it was.
+    // Descriptors open in this process, the diagnostic log's file aside (a
+    // failed self-test logs, and the log keeps its file open).
+    static size_t Descritores() {
+        size_t n = 0;
+        for (const std::string &d : ConteudoPasta("/proc/self/fd")) {
+            char destino[1024] = "";
+            ssize_t t = readlink(("/proc/self/fd/" + d).c_str(), destino, sizeof destino - 1);
+            std::string alvo(destino, t > 0 ? (size_t)t : 0);
+            if (alvo.size() < 4 || alvo.compare(alvo.size() - 4, 4, ".LOG") != 0) n++;
+        }
+        return n;
+    }
     // Nor does it keep the archive callbacks or any descriptor it opened.
     void ConferirRecusa(Geracao &g, const std::string &mensagem) {
         std::vector<std::string> antes = ConteudoPasta(destino.caminho);
-        size_t descritores = ConteudoPasta("/proc/self/fd").size();
+        size_t descritores = Descritores();
         EXPECT_EQ(1, g.Executar());
         EXPECT_EQ(g.msg, mensagem);
         EXPECT_EQ(ConteudoPasta(destino.caminho), antes);
         EXPECT_EQ(nullptr, lpZipUserFunctions);
-        EXPECT_EQ(descritores, ConteudoPasta("/proc/self/fd").size());
+        EXPECT_EQ(descritores, Descritores());
     }
 };
 
@@ -218,6 +230,18 @@ TEST_F(Recusar, EntradasQueOArquivoNaoAceita) {
             ConferirRecusa(g, esperada);
         }
     }
+}
+
+// A file whose size differs from what its status gave when listed (a /proc
+// file is listed as empty and read with content) fails the self-test of the
+// new media: the media is deleted again, with the test's message.
+TEST_F(Recusar, AutoTesteQueFalhaApagaAMidia) {
+    if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc here";
+    const std::string lista = a + ",txt;/proc/self/status,txt";
+    Geracao g;
+    g.lista = lista.c_str();
+    g.saida = destino / "m.zuv";
+    ConferirRecusa(g, "\nErro na grava\xe7\xe3o da m\xed" "dia. Refa\xe7" "a a opera\xe7\xe3o!");
 }
 
 // A file of the temporary archive's name that is not the call's own is
