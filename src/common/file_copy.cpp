@@ -4,7 +4,7 @@
 #include "common/host_messages.h"
 #include "log/log.h"
 #include "platform/file_copy.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 
 #include <errno.h>
 

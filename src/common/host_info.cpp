@@ -10,7 +10,7 @@
 #include "log/log.h"
 #include "platform/executable.h"
 #include "platform/sysinfo.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 #include "platform/volume.h"
 
 #include <errno.h>

@@ -6,7 +6,7 @@
 #include "media/generation.h"
 #include "media/generation_texts.h"
 #include "platform/disk_space.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -6,7 +6,7 @@
 #include "log/log.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 #include "signature/signature.h"
 
 static const char PrefixoTeste[] = "    testing: ";

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "log/log.h"
 #include "platform/descriptor_files.h"
+#include "platform/system_error.h"
 #include "platform/thread_slot.h"
 
 uint32_t SlotContexto = 0;

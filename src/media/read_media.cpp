@@ -10,6 +10,7 @@
 #include "media/format.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
+#include "platform/system_error.h"
 #include "platform/thread_slot.h"
 
 static int ObterContextoLeitura(char *DiretorioExtracao, ContextoThread **saida);

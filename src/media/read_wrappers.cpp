@@ -11,6 +11,7 @@
 #include "log/log.h"
 #include "media/read_texts.h"
 #include "media/read_wrappers.h"
+#include "platform/system_error.h"
 #include "platform/thread_slot.h"
 
 static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,

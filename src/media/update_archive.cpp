@@ -8,7 +8,7 @@
 #include "media/update_texts.h"
 #include "media/version.h"
 #include "platform/descriptor_write.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 #include "platform/version_resource.h"
 #include "platform/process.h"
 #include "zip/zip_build.h"

@@ -7,7 +7,7 @@
 #include "media/update_texts.h"
 #include "platform/file_copy.h"
 #include "platform/file_replace.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -10,7 +10,7 @@
 
 #include "Vormelio.h"
 #include "common/text.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 #include "platform/version_resource.h"
 
 const void *InfoVersaoPropria(void);

@@ -13,7 +13,4 @@ int GravarSlotThread(uint32_t indice, void *valor);
 // error code when the index is not valid.
 void *LerSlotThread(uint32_t indice, int *erro);
 
-// The system's text for an error code, ending with a line break.
-const char *TextoErroSistema(int codigo, char *saida, int tamanho);
-
 #endif

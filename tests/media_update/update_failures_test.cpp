@@ -12,7 +12,7 @@
 #include "common/errno_texts.h"
 #include "media/generation.h"
 #include "media/update_resources.h"
-#include "platform/thread_slot.h"
+#include "platform/system_error.h"
 #include "zip/zip_build.h"
 #include "update_harness.h"
 #include "update_support.h"
