@@ -27,8 +27,6 @@ extern const char MsgAtuErroCompactacao[];
 extern const char MsgAtuErroStat[];
 extern const char MsgAtuErroAberturaStream[];
 extern const char MsgAtuErroLeituraStream[];
-extern const char MsgAtuFaltouEspaco[];
-extern const char MsgAtuErroEspaco[];
 extern const char MsgAtuErroRemover[];
 extern const char MsgAtuErroGravacaoMidia[];
 extern const char MsgAtuErroMover[];
