@@ -38,7 +38,7 @@ int ReceberSaidaUnzip(char *texto, unsigned long tamanho) {
         return (int)tamanho;
     }
     if (c->RotaAssinatura) {
-        static char mensagem[300];
+        thread_local char mensagem[300];
         return AtualizarVerificacaoAssinatura(0, (const unsigned char *)texto, (uint32_t)tamanho,
                                               mensagem, (int)sizeof mensagem);
     }

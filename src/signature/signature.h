@@ -24,9 +24,10 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
 struct RepositorioCertificados;
 PCCERT_CONTEXT AcharCertificadoAssinatura(struct RepositorioCertificados *repositorio);
 
-// The one verification in progress in the process (NULL: no message open).
+// The verification in progress on the calling thread (NULL: no message
+// open). One a thread, so reading calls on other threads never touch it.
 struct MensagemCripto;
-extern struct MensagemCripto *ContextoVerificacao;
+extern thread_local struct MensagemCripto *ContextoVerificacao;
 
 // Verification of one signed member, in this order: start; one update with
 // final 1 and the whole signature file; updates with final 0 for each chunk

@@ -15,7 +15,7 @@
 #include "signature/signature.h"
 #include "signature/signature_messages.h"
 
-MensagemCripto *ContextoVerificacao = nullptr;
+thread_local MensagemCripto *ContextoVerificacao = nullptr;
 
 namespace {
 
