@@ -41,7 +41,7 @@ int AbrirLog(void) {
         NomeArquivoLog(arquivo, sizeof arquivo);
         EscreverErroPadrao(ERRO_ABRIR_LOG, ControleLog.nomeLog, arquivo, erro,
                            TextoErroRuntime(erro, texto, sizeof texto));
-        NivelLog = 0;
+        NivelLog.store(0, std::memory_order_relaxed);
         LiberarMutex(mutex);
         return 1;
     }

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 
-volatile int16_t NivelLog = 0;
+std::atomic<int16_t> NivelLog{0};
 
 EstadoLog ControleLog = {
     1,            // open pending
@@ -27,7 +27,7 @@ MutexSistema *TomarMutexLog(const char *erroCriar, const char *erroEsperar) {
     if (!mutex) {
         if (erroCriar) {
             EscreverErroPadrao(erroCriar, erro, TextoErroRuntime(erro, texto, sizeof texto));
-            NivelLog = 0;
+            NivelLog.store(0, std::memory_order_relaxed);
         }
         return nullptr;
     }
@@ -35,7 +35,7 @@ MutexSistema *TomarMutexLog(const char *erroCriar, const char *erroEsperar) {
     if (erro != 0) {
         if (erroEsperar) {
             EscreverErroPadrao(erroEsperar, erro, TextoErroRuntime(erro, texto, sizeof texto));
-            NivelLog = 0;
+            NivelLog.store(0, std::memory_order_relaxed);
         }
         return nullptr;
     }

@@ -18,7 +18,7 @@ static int AplicarBanners(int nivel, int nivelAtual, char *inicio, int tamanho);
 void EscreverLog(int nivel, const char *texto, int tamanho) {
     MutexSistema *mutex = TomarMutexLog(ERRO_CRIAR_MUTEX_ESCRITA, ERRO_ESPERAR_MUTEX_ESCRITA);
     if (!mutex) return;
-    int nivelAtual = NivelLog;
+    int nivelAtual = NivelLog.load(std::memory_order_relaxed);
     char inicio[TAM_BANNER];
     int tamInicio = 0;
     if (nivelAtual != ControleLog.nivelUltimoBanner)
@@ -39,7 +39,7 @@ void EscreverLog(int nivel, const char *texto, int tamanho) {
             char arquivo[TAM_NOME_BASE + 8];
             NomeArquivoLog(arquivo, sizeof arquivo);
             EscreverErroPadrao(ERRO_REABRIR_LOG, ControleLog.nomeLog, arquivo);
-            NivelLog = 0;
+            NivelLog.store(0, std::memory_order_relaxed);
             ControleLog.descritor = -1;
             LiberarMutex(mutex);
             return;

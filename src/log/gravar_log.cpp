@@ -13,7 +13,7 @@
 #include <string.h>
 
 void GravarLog(int nivel, const char *formato, ...) {
-    if (__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE) && nivel <= (int)NivelLog &&
+    if (__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE) && nivel <= NivelLog.load(std::memory_order_relaxed) &&
         AbrirLog() == 1)
         return;
     HoraLocal hora;

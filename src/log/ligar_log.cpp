@@ -11,8 +11,8 @@
 #include <string.h>
 
 int LigarLog(char *nome, int16_t nivel) {
-    if (NivelLog != 0) {
-        NivelLog = 0;
+    if (NivelLog.load(std::memory_order_relaxed) != 0) {
+        NivelLog.store(0, std::memory_order_relaxed);
         // Closed under the mutex, so no write on another thread is cut off.
         MutexSistema *mutex = TomarMutexLog(nullptr, nullptr);
         if (ControleLog.descritor >= 0) {
@@ -22,7 +22,7 @@ int LigarLog(char *nome, int16_t nivel) {
         LiberarMutex(mutex);
         return 0;
     }
-    NivelLog = nivel;
+    NivelLog.store(nivel, std::memory_order_relaxed);
     MutexSistema *mutex = TomarMutexLog(nullptr, nullptr);
     if (__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE)) {
         // A null name keeps the name in force.

@@ -6,8 +6,12 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 // Current level: a line reaches the file when its level is at or below it.
-extern volatile int16_t NivelLog;
+// Any thread may set it while others log: loads and stores are atomic, and
+// relaxed ones suffice, since no other data is published through it.
+extern std::atomic<int16_t> NivelLog;
 
 // Writes one line at level nivel, formatted as by printf behind the prefix.
 void GravarLog(int nivel, const char *formato, ...) __attribute__((format(printf, 2, 3)));

@@ -16,7 +16,7 @@
 static int Acrescentar(char *saida, int tamanho, int usado, const char *texto, int n);
 
 void GravarLogHexa(int nivel, const void *dados, int tamanho) {
-    if (__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE) && nivel <= (int)NivelLog &&
+    if (__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE) && nivel <= NivelLog.load(std::memory_order_relaxed) &&
         AbrirLog() == 1)
         return;
     if (!dados || tamanho < 0) tamanho = 0;
@@ -29,7 +29,7 @@ void GravarLogHexa(int nivel, const void *dados, int tamanho) {
                          hora.minuto, hora.segundo, hora.milissegundo, ObterIdThread(), nivel,
                          tamanho);
     const unsigned char *bytes = (const unsigned char *)dados;
-    if (NivelLog < 9 && tamanho > LIMITE_DUMP_INTEIRO) {
+    if (NivelLog.load(std::memory_order_relaxed) < 9 && tamanho > LIMITE_DUMP_INTEIRO) {
         FormatarHexa(linha + usado, espaco - usado, bytes, PARTE_DUMP);
         usado += (int)strlen(linha + usado);
         char salto[200];

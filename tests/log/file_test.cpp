@@ -101,7 +101,7 @@ TEST(FalhaDoLog, MissingFolderReportsOnStderrResetsTheLevelAndWaitsForLigarLog) 
         [&] {
             LigarLog(nullptr, 3);
             GravarLog(3, "a\n");
-            fprintf(stderr, "nivel=%d\n", NivelLog);
+            fprintf(stderr, "nivel=%d\n", (int)NivelLog);
             GravarLog(0, "b\n");
             GravarLog(3, "c\n");
             mkdir(falta.c_str(), 0700);
@@ -131,7 +131,7 @@ TEST(FalhaDoLog, FailedReopenReportsOnStderrAndResetsTheLevel) {
             rmdir(sub.c_str());
             PedirReaberturaLog();
             GravarLog(3, "b\n");
-            fprintf(stderr, "nivel=%d\n", NivelLog);
+            fprintf(stderr, "nivel=%d\n", (int)NivelLog);
             GravarLog(3, "c\n");
             GravarLog(0, "d\n");
         },
