@@ -14,15 +14,7 @@
 uint32_t SlotContexto = 0;
 int SlotContextoAlocado = 0;
 
-int GarantirSlotContexto(void) {
-    if (SlotContextoAlocado) return 0;
-    uint32_t indice;
-    int erro = AlocarSlotThread(&indice);
-    if (erro != 0) return erro;
-    SlotContexto = indice;
-    SlotContextoAlocado = 1;
-    return 0;
-}
+int GarantirSlotContexto(void) { return AlocarSlotThreadUnico(&SlotContexto, &SlotContextoAlocado); }
 
 ContextoThread *CriarContextoThread(void) {
     ContextoThread *c = (ContextoThread *)calloc(1, sizeof(ContextoThread));
@@ -33,7 +25,7 @@ ContextoThread *CriarContextoThread(void) {
 }
 
 ContextoThread *ContextoAtual(int *erro) {
-    if (!SlotContextoAlocado) {
+    if (!__atomic_load_n(&SlotContextoAlocado, __ATOMIC_ACQUIRE)) {
         if (erro) *erro = 0;
         return nullptr;
     }

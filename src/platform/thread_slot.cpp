@@ -17,6 +17,20 @@ int GravarSlotThread(uint32_t indice, void *valor) {
     return pthread_setspecific((pthread_key_t)indice, valor);
 }
 
+int AlocarSlotThreadUnico(uint32_t *indice, int *alocado) {
+    static pthread_mutex_t alocacao = PTHREAD_MUTEX_INITIALIZER;
+    if (__atomic_load_n(alocado, __ATOMIC_ACQUIRE)) return 0;
+    pthread_mutex_lock(&alocacao);
+    int erro = 0;
+    if (!__atomic_load_n(alocado, __ATOMIC_ACQUIRE)) {
+        erro = AlocarSlotThread(indice);
+        // The index is written before the flag that publishes it.
+        if (erro == 0) __atomic_store_n(alocado, 1, __ATOMIC_RELEASE);
+    }
+    pthread_mutex_unlock(&alocacao);
+    return erro;
+}
+
 void *LerSlotThread(uint32_t indice, int *erro) {
     if (erro) *erro = 0;
     return pthread_getspecific((pthread_key_t)indice);

@@ -7,6 +7,11 @@
 
 // Allocates a slot index; 0, or the system's error code.
 int AlocarSlotThread(uint32_t *indice);
+// The one slot index of a process-wide pair: allocated into *indice by the
+// first caller, then *alocado set to 1. Threads that race for it wait for
+// that first allocation and all get the same index. 0, or the system's
+// error code (nothing published, so a later call tries again).
+int AlocarSlotThreadUnico(uint32_t *indice, int *alocado);
 // Stores a value for the calling thread; 0, or the system's error code.
 int GravarSlotThread(uint32_t indice, void *valor);
 // The calling thread's value (NULL when none); *erro gets 0 or the system's
