@@ -1,4 +1,4 @@
-// Reading a text file line by line through one process-wide stream:
+// Reading a text file line by line through one stream a thread:
 // AbrirArquivoBinario, LerRegistroArquivo, FecharArquivoBinario.
 #include "Vormelio.h"
 #include "common/errno_texts.h"
@@ -10,8 +10,10 @@
 #include <errno.h>
 #include <string.h>
 
-// The line stream: NULL while no file is open.
-static StreamTexto *StreamLinhas = nullptr;
+// The line stream of the calling thread: NULL while it has no file open.
+// Threads that read files of their own at once never see each other's
+// lines; a file is opened, read and closed on one thread.
+static thread_local StreamTexto *StreamLinhas = nullptr;
 
 static void FecharStreamLinhas(void);
 

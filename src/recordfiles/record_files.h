@@ -37,8 +37,10 @@ static_assert(sizeof(RegistroCripto) == 256, "RegistroCripto is 256 bytes");
 static_assert(sizeof(RegistroAgenda) == 260, "RegistroAgenda is 260 bytes");
 static_assert(sizeof(RegistroCriptoEx) == 256, "RegistroCriptoEx is 256 bytes");
 
-// The one read file and the one write file of the process, and the volume
-// serial that agenda records carry (fetched while it is 0).
+// The one read file and the one write file of a thread, and the volume
+// serial that agenda records carry (fetched while it is 0). Each thread has
+// its own, so threads working on files of their own at once never mix
+// their records; a file is opened, used and closed on one thread.
 typedef struct ControleArquivosCripto {
     int descritorLeitura;
     char nomeLeitura[201];
@@ -47,7 +49,7 @@ typedef struct ControleArquivosCripto {
     uint32_t numeroSerie;
 } ControleArquivosCripto;
 
-extern ControleArquivosCripto ArquivosCripto;
+extern thread_local ControleArquivosCripto ArquivosCripto;
 
 // Numbers in records are little-endian.
 static inline void GuardarUint32Registro(unsigned char *destino, uint32_t valor) {

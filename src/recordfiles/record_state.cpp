@@ -1,4 +1,4 @@
-// The process-wide state of the encrypted record files and the helpers that
+// The per-thread state of the encrypted record files and the helpers that
 // their exports share.
 #include "recordfiles/record_files.h"
 
@@ -8,7 +8,7 @@
 #include "platform/descriptor_files.h"
 #include "recordfiles/record_messages.h"
 
-ControleArquivosCripto ArquivosCripto = {-1, "", -1, "", 0};
+thread_local ControleArquivosCripto ArquivosCripto = {-1, "", -1, "", 0};
 
 void FecharDescritorCripto(int *descritor) {
     if (*descritor != -1) {
