@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "media/generation.h"
 #include "media/generation_texts.h"
+#include "media/media_lock.h"
 #include "platform/descriptor_files.h"
 #include "zip/zip_build.h"
 
@@ -18,6 +19,7 @@ VormelioLong VormelioEx(char *ListaArquivos, char *ArquivoSaida, char *ArquivoCo
                         char *ChaveSeguranca, char *OpcoesFuncionamento, char *VersaoMaior,
                         char *VersaoMenor, char *VersaoRevisao, char *UFDestino,
                         char *InfoAdicionais, char *Senha, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     if (msg && tamMsg > 0) msg[0] = '\0';
     const ArgumentosGeracao a = {ListaArquivos, ArquivoSaida, ArquivoComprovante, TipoClasse,
                                  TipoDocumento, DescricaoDocumento, ChaveSeguranca,
@@ -56,6 +58,7 @@ VormelioLong Vormelio(char *ArquivoOrigem, char *ExtensaoDestino, char *ArquivoS
                       char *ChaveSeguranca, char *OpcoesFuncionamento, char *VersaoMaior,
                       char *VersaoMenor, char *VersaoRevisao, char *UFDestino,
                       char *InfoAdicionais, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     const char *origem = ArquivoOrigem ? ArquivoOrigem : "";
     const char *extensao = ExtensaoDestino ? ExtensaoDestino : "";
     size_t tamanho = strlen(origem) + strlen(extensao) + sizeof ",,0;";

@@ -4,6 +4,7 @@
 #include <Vormelio.h>
 
 #include "log/log.h"
+#include "media/media_lock.h"
 #include "media/read_texts.h"
 #include "media/read_wrappers.h"
 
@@ -11,6 +12,7 @@ static VormelioLong ConferirTabela(const ArquivosEntrada *Tabela);
 
 VormelioLong TestaMidiaZuv(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                            ArquivosEntrada *Tabela, int Nivel, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     NivelLog = (int16_t)Nivel;
     ContextoThread *c = PublicarContextoWrapper(LogC2251, LogC2252);
     if (!c) return 1;

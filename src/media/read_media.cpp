@@ -8,6 +8,7 @@
 
 #include "log/log.h"
 #include "media/format.h"
+#include "media/media_lock.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
 #include "platform/system_error.h"
@@ -24,6 +25,7 @@ VormelioLong DescompactaMidiaZuvEx(char *NomeArquivo, char *DiretorioExtracao, c
                                     VormelioLong *TamanhoComprovante, char *NomeArquivoDestino,
                                     char *InfoAdicionais, char *Versao, int nivelLog, char *msg,
                                     int tamMsg) {
+    SERIALIZAR_MIDIA();
     NivelLog = (int16_t)nivelLog;
     if (msg && tamMsg > 0) msg[0] = '\0';
 

@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "log/log.h"
+#include "media/media_lock.h"
 #include "media/read_texts.h"
 #include "media/read_wrappers.h"
 #include "platform/system_error.h"
@@ -24,6 +25,7 @@ static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const cha
 VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                        char *ChaveSeguranca, char *Senha, char *NomeArquivoNaMidia,
                                        char *NomeArquivoDestino, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     GravarLog(3, "InfoMidiaZUV_ObterArquivo(%s, %s, %s, %x, %x, %s, %s, %x, %d)\n",
               TextoOuNulo(NomeArquivo), TextoOuNulo(TipoClasse), TextoOuNulo(TipoDocumento),
               (unsigned)(uintptr_t)ChaveSeguranca, (unsigned)(uintptr_t)Senha,
@@ -54,6 +56,7 @@ VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char
 VormelioLong InfoMidiaZUV_ObterInfoAdicionais(char *NomeArquivo, char *TipoClasse,
                                               char *TipoDocumento, char *InfoAdicionais,
                                               char *Versao, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     GravarLog(3, "InfoMidiaZUV_ObterInfoAdicionais(%s, %s, %s, %x, %x, %x, %d)\n",
               TextoOuNulo(NomeArquivo), TextoOuNulo(TipoClasse), TextoOuNulo(TipoDocumento),
               (unsigned)(uintptr_t)InfoAdicionais, (unsigned)(uintptr_t)Versao,
@@ -64,6 +67,7 @@ VormelioLong InfoMidiaZUV_ObterInfoAdicionais(char *NomeArquivo, char *TipoClass
 
 VormelioLong ObterInfoAdicionaisMidiaZUV(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                          char *InfoAdicionais, char *Versao, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     return LerInfoAdicionais(NomeArquivo, TipoClasse, TipoDocumento, InfoAdicionais, Versao, msg,
                              tamMsg, LogC2225, LogC2260, "E#C2247", MsgC2247);
 }

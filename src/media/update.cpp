@@ -5,6 +5,7 @@
 #include "media/update.h"
 
 #include "log/log.h"
+#include "media/media_lock.h"
 #include "media/update_resources.h"
 #include "platform/descriptor_files.h"
 
@@ -19,6 +20,7 @@ VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArq
     char *DescricaoDocumento, char *ChaveSeguranca, char *OpcoesFuncionamento,
     char *VersaoMaior, char *VersaoMenor, char *VersaoRevisao, char *UFDestino,
     char *InfoAdicionais, char *Senha, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     if (msg && tamMsg > 0) msg[0] = '\0';
     if (DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento, ChaveSeguranca, Senha,
                               0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -3,6 +3,7 @@
 #include <Vormelio.h>
 
 #include "common/text.h"
+#include "media/media_lock.h"
 #include "media/update_resources.h"
 #include "media/update_texts.h"
 
@@ -15,6 +16,7 @@ VORMELIO_API VormelioLong AtualizarMidiaZUV(char *ArquivoOrigem, char *ExtensaoD
     char *DescricaoDocumento, char *ChaveSeguranca, char *OpcoesFuncionamento,
     char *VersaoMaior, char *VersaoMenor, char *VersaoRevisao, char *UFDestino,
     char *InfoAdicionais, char *msg, int tamMsg) {
+    SERIALIZAR_MIDIA();
     // The list of one entry, number 0, stays allocated until the next call.
     const char *origem = ArquivoOrigem ? ArquivoOrigem : "";
     const char *extensao = ExtensaoDestino ? ExtensaoDestino : "";
