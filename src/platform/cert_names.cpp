@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "platform/cert_context.h"
@@ -38,12 +39,19 @@ char ByteCp1252(unsigned long c) {
     return '?';
 }
 
-// The value of a name entry converted to Windows-1252 into saida (NUL-terminated).
-void ValorCp1252(const ASN1_STRING *valor, char *saida, size_t room) {
-    size_t n = 0;
+// The value of a name entry converted to Windows-1252, whole, in a block
+// of its own (NUL-terminated; free it): NULL when memory runs out.
+char *ValorCp1252(const ASN1_STRING *valor) {
     unsigned char *utf8 = nullptr;
     int tam = ASN1_STRING_to_UTF8(&utf8, valor);
-    for (int i = 0; i < tam && n + 1 < room;) {
+    // Every character takes at least one UTF-8 byte, so the text fits.
+    char *saida = (char *)malloc(tam > 0 ? (size_t)tam + 1 : 1);
+    if (!saida) {
+        OPENSSL_free(utf8);
+        return nullptr;
+    }
+    size_t n = 0;
+    for (int i = 0; i < tam;) {
         unsigned char b = utf8[i];
         int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
         if (extra < 0 || i + extra >= tam) {
@@ -58,6 +66,7 @@ void ValorCp1252(const ASN1_STRING *valor, char *saida, size_t room) {
     }
     saida[n] = '\0';
     OPENSSL_free(utf8);
+    return saida;
 }
 
 bool PrecisaAspas(const char *v) {
@@ -96,7 +105,6 @@ uint32_t NomeX509ParaTexto(const X509_NAME *nome, uint32_t tipoTexto, char *said
     if (tipoTexto == 0) tipoTexto = TEXTO_NOME_SIMPLES;
     int quantidade = X509_NAME_entry_count(nome);
     int conjuntoAnterior = -1;
-    char valor[1024];
     for (int i = 0; i < quantidade; i++) {
         const X509_NAME_ENTRY *e = X509_NAME_get_entry(nome, i);
         int conjunto = X509_NAME_ENTRY_set(e);
@@ -108,7 +116,13 @@ uint32_t NomeX509ParaTexto(const X509_NAME *nome, uint32_t tipoTexto, char *said
             Acrescentar(&t, atributo);
             Acrescentar(&t, "=");
         }
-        ValorCp1252(X509_NAME_ENTRY_get_data(e), valor, sizeof valor);
+        // Each value is taken whole: only the caller's room cuts the name.
+        char *valor = ValorCp1252(X509_NAME_ENTRY_get_data(e));
+        if (!valor) {
+            DefinirErroCertificado(ERRO_CERT_MEMORIA);
+            t.usado = 0;
+            break;
+        }
         if (tipoTexto != TEXTO_NOME_SIMPLES && PrecisaAspas(valor)) {
             Acrescentar(&t, "\"");
             for (const char *p = valor; *p; p++) {
@@ -119,8 +133,48 @@ uint32_t NomeX509ParaTexto(const X509_NAME *nome, uint32_t tipoTexto, char *said
         } else {
             Acrescentar(&t, valor);
         }
+        free(valor);
     }
     return Terminar(&t);
+}
+
+// The first non-empty value of an attribute of this kind in the name, or NULL.
+char *ValorDoAtributo(const X509_NAME *nome, int nid) {
+    for (int i = -1; (i = X509_NAME_get_index_by_NID(nome, nid, i)) >= 0;) {
+        char *valor = ValorCp1252(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i)));
+        if (valor && valor[0]) return valor;
+        free(valor);
+    }
+    return nullptr;
+}
+
+// The simple display name (NULL when there is none): the first of CN, OU, O
+// and the e-mail attribute, each looked for in the subject and then in the
+// directory names of the alternative name; else the alternative name's
+// first rfc822Name; else the value of the subject's first attribute.
+char *NomeExibicao(PCCERT_CONTEXT certificado) {
+    static const int ordem[] = {NID_commonName, NID_organizationalUnitName, NID_organizationName,
+                                NID_pkcs9_emailAddress};
+    const X509_NAME *titular = X509_get_subject_name(certificado->x509);
+    GENERAL_NAMES *nomes =
+        (GENERAL_NAMES *)X509_get_ext_d2i(certificado->x509, NID_subject_alt_name, nullptr, nullptr);
+    char *valor = nullptr;
+    for (size_t k = 0; !valor && k < sizeof ordem / sizeof ordem[0]; k++) {
+        valor = ValorDoAtributo(titular, ordem[k]);
+        for (int i = 0; !valor && nomes && i < sk_GENERAL_NAME_num(nomes); i++) {
+            const GENERAL_NAME *g = sk_GENERAL_NAME_value(nomes, i);
+            if (g->type == GEN_DIRNAME) valor = ValorDoAtributo(g->d.directoryName, ordem[k]);
+        }
+    }
+    for (int i = 0; !valor && nomes && i < sk_GENERAL_NAME_num(nomes); i++) {
+        const GENERAL_NAME *g = sk_GENERAL_NAME_value(nomes, i);
+        if (g->type == GEN_EMAIL) valor = ValorCp1252(g->d.rfc822Name);
+    }
+    GENERAL_NAMES_free(nomes);
+    ERR_clear_error();
+    if (!valor && X509_NAME_entry_count(titular) > 0)
+        valor = ValorCp1252(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(titular, 0)));
+    return valor;
 }
 
 }  // namespace
@@ -137,32 +191,9 @@ uint32_t ObterNomeCertificado(PCCERT_CONTEXT certificado, uint32_t tipo, uint32_
         n = NomeX509ParaTexto(titular, tipoTexto, saida, tamanho);
     } else if (tipo == NOME_EXIBICAO_SIMPLES) {
         Texto t = {saida, tamanho, 0};
-        static const int ordem[] = {NID_commonName, NID_organizationalUnitName, NID_organizationName,
-                                    NID_pkcs9_emailAddress};
-        char valor[1024];
-        valor[0] = '\0';
-        for (int nid : ordem) {
-            int i = X509_NAME_get_index_by_NID(titular, nid, -1);
-            if (i >= 0) {
-                ValorCp1252(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(titular, i)), valor, sizeof valor);
-                break;
-            }
-        }
-        if (!valor[0]) {
-            // Without such an attribute, the first e-mail of the alternative name.
-            GENERAL_NAMES *nomes =
-                (GENERAL_NAMES *)X509_get_ext_d2i(certificado->x509, NID_subject_alt_name, nullptr, nullptr);
-            for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes); i++) {
-                const GENERAL_NAME *g = sk_GENERAL_NAME_value(nomes, i);
-                if (g->type == GEN_EMAIL) {
-                    ValorCp1252(g->d.rfc822Name, valor, sizeof valor);
-                    break;
-                }
-            }
-            GENERAL_NAMES_free(nomes);
-            ERR_clear_error();
-        }
-        Acrescentar(&t, valor);
+        char *valor = NomeExibicao(certificado);
+        if (valor) Acrescentar(&t, valor);
+        free(valor);
         n = Terminar(&t);
     } else {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);

@@ -159,6 +159,11 @@ TEST(ObterInfoICPBrasil, ClassComesFromTheFirstOrganisationalUnitPiece) {
         {{{"CN", "SRF e-CPF"}}, ""},          // not an organisational unit
         {{{"OU", "srf e-cpf"}}, ""},          // case matters
         {{{"OU", "AC SRF e-CPF"}, {"CN", "x"}}, ""},  // the unit's value must start with it
+        // Long values stand whole in the name: the class beyond its first
+        // 1,999 characters is not found, the one before them is.
+        {{{"OU", std::string(1500, 'u')}, {"OU", std::string(600, 'v')}, {"OU", "SRF e-CPF"}}, ""},
+        {{{"OU", std::string(1500, 'u')}, {"OU", "SRF e-CPF"}, {"OU", std::string(600, 'v')}},
+         ",Certificado=SRF e-CPF"},
     };
     for (Caso &c : casos) {
         OpcoesCertificado o;

@@ -37,8 +37,19 @@ LojaPadrao *Criar() {
     semNome.serie = "\x31";
     semNome.san = {SanEmail("so@email.com.br")};
     l->certificados["so_email"] = GerarCertificado(semNome);
+    // A subject of country and locality only, and a signer with a subject key identifier.
+    OpcoesCertificado soLocal;
+    soLocal.titular = {{"C", "BR"}, {"L", "S\xC3\xA3o Paulo"}};
+    soLocal.serie = "\x32";
+    l->certificados["so_local"] = GerarCertificado(soLocal);
+    OpcoesCertificado idChave;
+    idChave.titular = {{"C", "BR"}, {"CN", "Assinante Por Chave"}};
+    idChave.serie = "\x33";
+    idChave.idChaveTitular = true;
+    idChave.outraChave = true;
+    l->certificados["id_chave"] = GerarCertificado(idChave);
     const char *ordem[] = {"valido", "silva_sauro", "silva", "expirado", "futuro", "sem_chave", "chave_errada", "hexa",
-                           "sem_nome", "so_email"};
+                           "sem_nome", "so_email", "so_local", "id_chave"};
     int i = 1;
     for (const char *nome : ordem) {
         char arquivo[64];

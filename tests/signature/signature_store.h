@@ -17,7 +17,9 @@ struct LojaPadrao {
 
 // Entries, in file-name order: "valido", "silva_sauro", "silva", "expirado",
 // "futuro", "sem_chave", "chave_errada", "hexa", "sem_nome" (empty subject),
-// "so_email" (empty subject, an e-mail in the alternative name).
+// "so_email" (empty subject, an e-mail in the alternative name), "so_local"
+// (country and locality only), "id_chave" (with a subject key identifier,
+// the second key pair).
 const LojaPadrao &Loja();
 
 // The 40 hexadecimal digits that the subject of "hexa" holds, and more.

@@ -32,12 +32,28 @@ std::string Bio(BIO *bio) {
     return s;
 }
 
+void AcrescentarAtributos(X509_NAME *nome, const std::vector<std::pair<std::string, std::string>> &atributos) {
+    for (const auto &[atributo, valor] : atributos) {
+        // Empty and long values go in as they stand, past the attributes' bounds.
+        int tipo = valor.empty() || valor.size() > 64 ? V_ASN1_UTF8STRING : MBSTRING_UTF8;
+        if (!X509_NAME_add_entry_by_txt(nome, atributo.c_str(), tipo, (const unsigned char *)valor.data(),
+                                        (int)valor.size(), -1, 0))
+            throw std::runtime_error("bad name attribute " + atributo);
+    }
+}
+
 GENERAL_NAME *EntradaParaGeneralName(const EntradaSan &e) {
     GENERAL_NAME *g = GENERAL_NAME_new();
     if (e.tipo == EntradaSan::Email || e.tipo == EntradaSan::Dns) {
         ASN1_IA5STRING *s = ASN1_IA5STRING_new();
         ASN1_STRING_set(s, e.valor.data(), (int)e.valor.size());
         GENERAL_NAME_set0_value(g, e.tipo == EntradaSan::Email ? GEN_EMAIL : GEN_DNS, s);
+        return g;
+    }
+    if (e.tipo == EntradaSan::Diretorio) {
+        X509_NAME *nome = X509_NAME_new();
+        AcrescentarAtributos(nome, e.nome);
+        GENERAL_NAME_set0_value(g, GEN_DIRNAME, nome);
         return g;
     }
     ASN1_TYPE *valor = nullptr;
@@ -57,13 +73,16 @@ GENERAL_NAME *EntradaParaGeneralName(const EntradaSan &e) {
 
 }  // namespace
 
-EntradaSan SanEmail(const std::string &email) { return {EntradaSan::Email, "", 0, email}; }
-EntradaSan SanDns(const std::string &nome) { return {EntradaSan::Dns, "", 0, nome}; }
+EntradaSan SanEmail(const std::string &email) { return {EntradaSan::Email, "", 0, email, {}}; }
+EntradaSan SanDns(const std::string &nome) { return {EntradaSan::Dns, "", 0, nome, {}}; }
 EntradaSan SanOutroNome(const std::string &oid, const std::string &valor, int tipoAsn1) {
-    return {EntradaSan::OutroNome, oid, tipoAsn1, valor};
+    return {EntradaSan::OutroNome, oid, tipoAsn1, valor, {}};
 }
 EntradaSan SanOutroNomeDer(const std::string &oid, const std::string &der) {
-    return {EntradaSan::OutroNomeDer, oid, 0, der};
+    return {EntradaSan::OutroNomeDer, oid, 0, der, {}};
+}
+EntradaSan SanDiretorio(const std::vector<std::pair<std::string, std::string>> &nome) {
+    return {EntradaSan::Diretorio, "", 0, "", nome};
 }
 
 CertificadoGerado GerarCertificado(const OpcoesCertificado &o) {
@@ -78,9 +97,7 @@ CertificadoGerado GerarCertificado(const OpcoesCertificado &o) {
     X509_time_adj_ex(X509_getm_notBefore(x), 0, o.inicioSegundos, nullptr);
     X509_time_adj_ex(X509_getm_notAfter(x), 0, o.fimSegundos, nullptr);
     X509_NAME *nome = X509_NAME_new();
-    for (const auto &[atributo, valor] : o.titular)
-        X509_NAME_add_entry_by_txt(nome, atributo.c_str(), MBSTRING_UTF8, (const unsigned char *)valor.data(),
-                                   (int)valor.size(), -1, 0);
+    AcrescentarAtributos(nome, o.titular);
     X509_set_subject_name(x, nome);
     X509_set_issuer_name(x, nome);
     X509_NAME_free(nome);
@@ -101,6 +118,14 @@ CertificadoGerado GerarCertificado(const OpcoesCertificado &o) {
     if (!o.usoChave.empty()) {
         X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, o.usoChave.c_str());
         if (!ext) throw std::runtime_error("bad key usage");
+        X509_add_ext(x, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+    if (o.idChaveTitular) {
+        X509V3_CTX ctx;
+        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_key_identifier, "hash");
+        if (!ext) throw std::runtime_error("no subject key identifier");
         X509_add_ext(x, ext, -1);
         X509_EXTENSION_free(ext);
     }

@@ -9,19 +9,23 @@
 
 // One entry of the subject alternative name.
 struct EntradaSan {
-    enum Tipo { Email, Dns, OutroNome, OutroNomeDer } tipo;
+    enum Tipo { Email, Dns, OutroNome, OutroNomeDer, Diretorio } tipo;
     std::string oid;          // OutroNome, OutroNomeDer: the other name's type
     int tipoAsn1;             // OutroNome: V_ASN1_PRINTABLESTRING, V_ASN1_UTF8STRING, ...
     std::string valor;        // the text, or (OutroNomeDer) the value's whole DER encoding
+    std::vector<std::pair<std::string, std::string>> nome;  // Diretorio: the name's attributes
 };
 
 EntradaSan SanEmail(const std::string &email);
 EntradaSan SanDns(const std::string &nome);
 EntradaSan SanOutroNome(const std::string &oid, const std::string &valor, int tipoAsn1 = 19 /* Printable */);
 EntradaSan SanOutroNomeDer(const std::string &oid, const std::string &der);
+EntradaSan SanDiretorio(const std::vector<std::pair<std::string, std::string>> &nome);
 
 struct OpcoesCertificado {
-    // Subject in this order: attribute (short name or dotted OID) and value (UTF-8).
+    // Subject in this order: attribute (short name or dotted OID) and value
+    // (UTF-8; an empty value or one of more than 64 bytes is written as a
+    // UTF8String whatever the attribute's bounds).
     std::vector<std::pair<std::string, std::string>> titular{{"CN", "Teste"}};
     long inicioSegundos = -86400;        // notBefore, relative to now
     long fimSegundos = 365L * 86400;     // notAfter, relative to now
@@ -31,6 +35,7 @@ struct OpcoesCertificado {
     std::string sanBruto;                // when not empty: the extension's raw value bytes
     bool outraChave = false;             // sign with the second key pair
     std::string usoChave;                // key usage extension, as "digitalSignature,nonRepudiation"
+    bool idChaveTitular = false;         // subject key identifier extension (SHA-1 of the key)
 };
 
 struct CertificadoGerado {
