@@ -22,13 +22,6 @@ VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArq
     char *InfoAdicionais, char *Senha, char *msg, int tamMsg) {
     SERIALIZAR_MIDIA();
     if (msg && tamMsg > 0) msg[0] = '\0';
-    if (DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento, ChaveSeguranca, Senha,
-                              0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, NivelLog, msg, tamMsg) != 0) {
-        LiberarRecursosAtualizacao();
-        return 1;
-    }
-
     ContextoAtualizacao contexto;
     ContextoAtualizacao *c = &contexto;
     memset(c, 0, sizeof *c);
@@ -49,12 +42,27 @@ VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArq
     c->msg = msg;
     c->tamMsg = tamMsg;
 
+    // The media is locked before it is checked: what the check passes is
+    // what this call updates, and no other update runs on it meanwhile.
+    if (TravarMidiaAtualizacao(c) != 0) {
+        LiberarRecursosAtualizacao();
+        return 1;
+    }
+    if (DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento, ChaveSeguranca, Senha,
+                              0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, NivelLog, msg, tamMsg) != 0) {
+        LiberarMidiaAtualizacao(c);
+        LiberarRecursosAtualizacao();
+        return 1;
+    }
+
     int falhou = LerArgumentosAtualizacao(c) || LerMidiaAntiga(c) ||
                  PreencherCabecalhoAtualizacao(c) || EstenderArquivoZip(c) ||
                  CompletarCabecalhoAtualizacao(c) || GravarMidiaAtualizada(c) ||
                  SubstituirMidiaAntiga(c);
     if (falhou) DesfazerAtualizacao(c);
     LiberarRecursosAtualizacao();
+    LiberarMidiaAtualizacao(c);
     return falhou ? 1 : 0;
 }
 

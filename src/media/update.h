@@ -8,6 +8,7 @@
 
 #include "media/format.h"
 #include "media/generation.h"
+#include "platform/file_lock.h"
 
 enum {
     TamCaminhoAtualizacao = 1000,  // the library's file name and the temporary names
@@ -56,6 +57,15 @@ struct ContextoAtualizacao {
     // The file the media's name stands for, its links followed: what the
     // new media replaces.
     char DestinoMidia[TamCaminhoAtualizacao];
+    // The media opened and locked for the whole call (-1 when it could not
+    // be opened: errno in ErroAberturaMidia), and the identity it had then,
+    // which it must still have when the new media replaces it.
+    int DescritorMidia;
+    int ErroAberturaMidia;
+    IdentidadeArquivo IdentidadeMidia;
+    // Where the old media's archive part starts, and its length.
+    int64_t InicioArquivoZip;
+    int64_t TamanhoArquivoAntigo;
 
     // Files the call makes, removed on every failure.
     char PastaBiblioteca[TamCaminhoAtualizacao];
@@ -66,6 +76,11 @@ struct ContextoAtualizacao {
     int FuncoesZipAlocadas;
 };
 
+// The media opened and locked against other updates; 1 with the message
+// when another update holds it.
+int TravarMidiaAtualizacao(ContextoAtualizacao *c);
+// Closes the locked media, which ends the lock.
+void LiberarMidiaAtualizacao(ContextoAtualizacao *c);
 // The input list into the entry table, and the argument checks.
 int LerArgumentosAtualizacao(ContextoAtualizacao *c);
 // The old media's header, password, stamp, parameter area
@@ -73,7 +88,8 @@ int LerArgumentosAtualizacao(ContextoAtualizacao *c);
 int LerMidiaAntiga(ContextoAtualizacao *c);
 // The header's argument fields and the library's version.
 int PreencherCabecalhoAtualizacao(ContextoAtualizacao *c);
-// The old archive copied next to the library and extended.
+// The old archive extended into the temporary archive, beside the library
+// or beside the media.
 int EstenderArquivoZip(ContextoAtualizacao *c);
 // Sizes, dates and digests, the CRC, the scrambling.
 int CompletarCabecalhoAtualizacao(ContextoAtualizacao *c);
@@ -82,10 +98,9 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c);
 // The self-test, and the move over the old media.
 int SubstituirMidiaAntiga(ContextoAtualizacao *c);
 
-// Copies the input descriptor to its end into the output descriptor, in
-// pieces of at most 50,000 bytes; a failed read names nomeEntrada, a failed
-// write the media being updated.
-int CopiarParaSaidaAtualizacao(ContextoAtualizacao *c, const char *nomeEntrada);
+// Closes the output descriptor, the close checked as the last write:
+// 1 with the write failure's message.
+int FecharSaidaAtualizacao(ContextoAtualizacao *c);
 
 // Removes a file the call made; 0, or -1 with errno (a missing file is no failure).
 int RemoverArquivoAtualizacao(const char *nome);

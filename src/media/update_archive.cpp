@@ -1,5 +1,6 @@
-// The old media's archive part copied next to the library and extended with
-// the new files by the Zip library.
+// The old media's archive part extended with the new files by the Zip
+// library, which reads the old members where they lie in the media and
+// writes the whole archive once into the temporary archive.
 #include "media/update.h"
 
 #include "common/errno_texts.h"
@@ -7,7 +8,10 @@
 #include "media/update_resources.h"
 #include "media/update_texts.h"
 #include "media/version.h"
-#include "platform/descriptor_write.h"
+#include "platform/descriptor_files.h"
+#include "platform/file_create.h"
+#include "platform/file_replace.h"
+#include "platform/folder_access.h"
 #include "platform/system_error.h"
 #include "platform/version_resource.h"
 #include "platform/process.h"
@@ -32,25 +36,26 @@ int EstenderArquivoZip(ContextoAtualizacao *c) {
     c->FuncoesZipAlocadas = 1;
     if (NomearTemporario(c) != 0) return 1;
 
-    RecursosAtualizacao.DescritorSaida = CriarDescritorEscrita(c->ArquivoTemporario);
+    RecursosAtualizacao.DescritorSaida = CriarDescritorExclusivo(c->ArquivoTemporario);
     if (RecursosAtualizacao.DescritorSaida < 0) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->ArquivoTemporario, MensagensErrno(errno));
         return 1;
     }
     c->TemporarioCriado = 1;
-    // The rest of the old media, its archive part; the messages name the media.
-    if (CopiarParaSaidaAtualizacao(c, c->NomeArquivo) != 0) return 1;
-    FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorEntrada);
-    FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorSaida);
 
     if (AcrescentarArquivos(c) != 0) return 1;
+    FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorEntrada);
+    if (FecharSaidaAtualizacao(c) != 0) return 1;
     LiberarFuncoesZip();
     c->FuncoesZipAlocadas = 0;
     return 0;
 }
 
 // The library's own folder, from its loaded module found by its name (no
-// reference kept), and "\G_Zuv_%x.temp" with the process id.
+// reference kept), and "\G_Zuv_%x.temp" with the process id. The new media
+// reaches the old one by a rename, so both temporary files go beside the
+// library only when the caller may write there and it lies on the media's
+// file system; otherwise both go beside the media.
 static int NomearTemporario(ContextoAtualizacao *c) {
     char texto[256];
     void *modulo = AbrirModulo(NomeModuloVormelio, 1);
@@ -71,8 +76,13 @@ static int NomearTemporario(ContextoAtualizacao *c) {
     char *outra = strrchr(c->PastaBiblioteca, '\\');
     if (!barra || (outra && outra > barra)) barra = outra;
     if (barra) *barra = '\0';
-    int n = snprintf(c->ArquivoTemporario, sizeof c->ArquivoTemporario, "%s\\G_Zuv_%x.temp",
-                     c->PastaBiblioteca, (unsigned)ObterIdProcesso());
+    char pastaMidia[TamCaminhoAtualizacao];
+    PastaDoArquivo(c->DestinoMidia, pastaMidia, sizeof pastaMidia);
+    const char *pasta = PastaGravavel(c->PastaBiblioteca) && MesmoVolume(c->PastaBiblioteca, pastaMidia)
+                            ? c->PastaBiblioteca
+                            : pastaMidia;
+    int n = snprintf(c->ArquivoTemporario, sizeof c->ArquivoTemporario, "%s\\G_Zuv_%x.temp", pasta,
+                     (unsigned)ObterIdProcesso());
     if (n < 0 || (size_t)n >= sizeof c->ArquivoTemporario) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoAchouNomeDll, NomeModuloVormelio,
                          TextoErroSistema(ENAMETOOLONG, texto, sizeof texto));
@@ -107,7 +117,9 @@ static int AcrescentarArquivos(ContextoAtualizacao *c) {
     opcoes.fJunkDir = 1;
     opcoes.fLevel = NivelCompressaoPadrao;
     ZCL comando = {c->QuantidadeEntradas, c->ArquivoTemporario, nomes, nullptr};
-    int codigo = ZpArchive(comando, &opcoes);
+    ZipOrigem origem = {RecursosAtualizacao.DescritorEntrada, c->InicioArquivoZip, c->TamanhoArquivoAntigo,
+                        c->IdentidadeMidia.ModificacaoNs / 1000000000, RecursosAtualizacao.DescritorSaida};
+    int codigo = ZpArchiveOrigem(comando, &opcoes, &origem);
     free(bloco);
     if (codigo != ZipOk) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCompactacao, c->ArquivoTemporario, codigo,

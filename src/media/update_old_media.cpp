@@ -10,8 +10,11 @@
 #include "media/update_resources.h"
 #include "media/update_texts.h"
 #include "platform/descriptor_files.h"
+#include "platform/descriptor_positioned.h"
+#include "platform/file_lock.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,8 +23,14 @@ static int ConferirSenha(ContextoAtualizacao *c);
 static int AcrescentarRegistro(ContextoAtualizacao *c, int32_t tamanhoAntigo);
 
 int LerMidiaAntiga(ContextoAtualizacao *c) {
-    RecursosAtualizacao.DescritorEntrada = AbrirDescritorLeitura(c->NomeArquivo);
-    if (RecursosAtualizacao.DescritorEntrada < 0) {
+    // The media as it was locked and checked, read from its start.
+    if (c->DescritorMidia < 0) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroAbrir, c->NomeArquivo, MensagensErrno(c->ErroAberturaMidia));
+        return 1;
+    }
+    RecursosAtualizacao.DescritorEntrada = DuplicarDescritor(c->DescritorMidia);
+    if (RecursosAtualizacao.DescritorEntrada < 0 ||
+        PosicionarDescritor(RecursosAtualizacao.DescritorEntrada, 0, SEEK_SET) != 0) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroAbrir, c->NomeArquivo, MensagensErrno(errno));
         return 1;
     }
@@ -53,7 +62,14 @@ int LerMidiaAntiga(ContextoAtualizacao *c) {
         }
         if (LerBlocoMidia(c, RecursosAtualizacao.ComprovanteGuardado, tamanhoComprovante) != 0) return 1;
     }
-    // The descriptor stays open at the archive part, which the next stage copies.
+    // The archive part runs from here to the media's end; the next stage
+    // reads it where it lies.
+    c->InicioArquivoZip = PosicaoDescritor(RecursosAtualizacao.DescritorEntrada);
+    c->TamanhoArquivoAntigo = c->IdentidadeMidia.Tamanho - c->InicioArquivoZip;
+    if (c->InicioArquivoZip < 0 || c->TamanhoArquivoAntigo < 0) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuCabecalhoIncompleto, c->NomeArquivo);
+        return 1;
+    }
     return 0;
 }
 

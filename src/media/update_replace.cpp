@@ -6,7 +6,7 @@
 #include "media/update_resources.h"
 #include "media/update_texts.h"
 #include "platform/file_copy.h"
-#include "platform/file_replace.h"
+#include "platform/file_exchange.h"
 #include "platform/system_error.h"
 
 #include <errno.h>
@@ -31,12 +31,22 @@ int SubstituirMidiaAntiga(ContextoAtualizacao *c) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuErroGravacaoMidia);
         return 1;
     }
-    // One rename within one file system: the media's name holds the old
-    // media or the complete new one at every instant.
-    if (SubstituirArquivoGravado(c->MidiaTemporaria, c->DestinoMidia) != 0) {
+    // One exchange of names within one file system, and only while the
+    // media's name still holds the file that was locked and checked: the
+    // name holds the old media or the complete new one at every instant, and
+    // a file that took its place meanwhile is left as it is.
+    if (SubstituirArquivoConferido(c->MidiaTemporaria, c->DestinoMidia, &c->IdentidadeMidia) != 0) {
         int erro = errno;
         // Two mounts of one file system do not rename into each other: the
         // complete media is then copied beside the old one and renamed there.
+        IdentidadeArquivo agora;
+        if (erro == EXDEV && (IdentidadeCaminho(c->DestinoMidia, &agora) != 0 ||
+                              !MesmaIdentidade(&agora, &c->IdentidadeMidia)))
+            erro = ESTALE;
+        if (erro == ESTALE) {
+            FormatarMensagem(c->msg, c->tamMsg, MsgAtuMidiaAlterada, c->NomeArquivo);
+            return 1;
+        }
         if (erro != EXDEV || CopiarArquivoSistema(c->MidiaTemporaria, c->DestinoMidia, 0) != 0) {
             if (erro == EXDEV) erro = errno;
             char texto[256];

@@ -30,3 +30,5 @@ const char MsgAtuErroRemover[] = "Não conseguiu remover o arquivo\n%s!\n%s";
 const char MsgAtuErroGravacaoMidia[] = "Erro na gravação da mídia. Refaça a operação!";
 const char MsgAtuErroMover[] = "Não conseguiu mover %s para %s!\n%s";
 const char MsgAtuFaltouMemoria[] = "Faltou memória para atualizar o arquivo %s!";
+const char MsgAtuMidiaEmUso[] = "A mídia %s já está sendo atualizada!";
+const char MsgAtuMidiaAlterada[] = "A mídia %s foi alterada, substituída ou removida durante a atualização!";

@@ -31,5 +31,7 @@ extern const char MsgAtuErroRemover[];
 extern const char MsgAtuErroGravacaoMidia[];
 extern const char MsgAtuErroMover[];
 extern const char MsgAtuFaltouMemoria[];
+extern const char MsgAtuMidiaEmUso[];
+extern const char MsgAtuMidiaAlterada[];
 
 #endif

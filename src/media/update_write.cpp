@@ -9,8 +9,8 @@
 #include "media/update_texts.h"
 #include "platform/descriptor_files.h"
 #include "platform/descriptor_write.h"
+#include "platform/file_create.h"
 #include "platform/file_replace.h"
-#include "platform/process.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -20,34 +20,22 @@
 static int GravarBloco(ContextoAtualizacao *c, const void *origem, int32_t quantidade);
 static int GravarComprovante(ContextoAtualizacao *c);
 static int CopiarArquivoZip(ContextoAtualizacao *c);
+static int CopiarParaSaida(ContextoAtualizacao *c, const char *nomeEntrada);
 
 int GravarMidiaAtualizada(ContextoAtualizacao *c) {
     int64_t comprovante = c->CaminhoComprovante[0] ? c->TamanhoComprovanteNovo
                                                    : (int64_t)c->TamanhoComprovanteGuardado;
     int64_t necessario = c->TamanhoArquivoZip + 1919 + c->TamanhoParametros + comprovante;
-    // A media reached through a symbolic link is replaced where the link
-    // points, so that the link stays a link.
-    if (ArquivoFinal(c->NomeArquivo, c->DestinoMidia, sizeof c->DestinoMidia) != 0)
-        snprintf(c->DestinoMidia, sizeof c->DestinoMidia, "%s", c->NomeArquivo);
     if (ConferirEspacoLivre(c->DestinoMidia, necessario, c->msg, c->tamMsg) != 0) return 1;
 
-    // The new media must reach the old one by a rename, which only works
-    // within one file system: beside the library when the library's folder
-    // lies on the media's file system, else beside the media itself.
-    char pastaMidia[TamCaminhoAtualizacao];
-    PastaDoArquivo(c->DestinoMidia, pastaMidia, sizeof pastaMidia);
-    int n;
-    if (MesmoVolume(c->PastaBiblioteca, pastaMidia))
-        n = snprintf(c->MidiaTemporaria, sizeof c->MidiaTemporaria, "%s2", c->ArquivoTemporario);
-    else
-        n = snprintf(c->MidiaTemporaria, sizeof c->MidiaTemporaria, "%s\\G_Zuv_%x.temp2", pastaMidia,
-                     (unsigned)ObterIdProcesso());
+    // Beside the temporary archive, which lies on the media's file system.
+    int n = snprintf(c->MidiaTemporaria, sizeof c->MidiaTemporaria, "%s2", c->ArquivoTemporario);
     if (n < 0 || (size_t)n >= sizeof c->MidiaTemporaria) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->MidiaTemporaria, MensagensErrno(ENAMETOOLONG));
         return 1;
     }
 
-    RecursosAtualizacao.DescritorSaida = CriarDescritorEscrita(c->MidiaTemporaria);
+    RecursosAtualizacao.DescritorSaida = CriarDescritorExclusivo(c->MidiaTemporaria);
     if (RecursosAtualizacao.DescritorSaida < 0) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->MidiaTemporaria, MensagensErrno(errno));
         return 1;
@@ -74,7 +62,7 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
     if (CopiarArquivoZip(c) != 0) return 1;
 
     FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorEntrada);
-    FecharDescritorAtualizacao(&RecursosAtualizacao.DescritorSaida);
+    if (FecharSaidaAtualizacao(c) != 0) return 1;
     if (RemoverArquivoAtualizacao(c->ArquivoTemporario) != 0)
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroRemover, c->ArquivoTemporario, MensagensErrno(errno));
     c->TemporarioCriado = 0;
@@ -124,10 +112,11 @@ static int CopiarArquivoZip(ContextoAtualizacao *c) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroAbrir, c->ArquivoTemporario, MensagensErrno(errno));
         return 1;
     }
-    return CopiarParaSaidaAtualizacao(c, c->ArquivoTemporario);
+    return CopiarParaSaida(c, c->ArquivoTemporario);
 }
 
-int CopiarParaSaidaAtualizacao(ContextoAtualizacao *c, const char *nomeEntrada) {
+// Copies the input descriptor to its end into the output descriptor.
+static int CopiarParaSaida(ContextoAtualizacao *c, const char *nomeEntrada) {
     RecursosAtualizacao.Trabalho = (unsigned char *)malloc(TamBlocoCopia);
     if (!RecursosAtualizacao.Trabalho) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuFaltouMemoria, c->NomeArquivo);
@@ -143,6 +132,17 @@ int CopiarParaSaidaAtualizacao(ContextoAtualizacao *c, const char *nomeEntrada) 
         if (GravarBloco(c, RecursosAtualizacao.Trabalho, lidos) != 0) return 1;
     }
     LiberarBufferAtualizacao(&RecursosAtualizacao.Trabalho);
+    return 0;
+}
+
+int FecharSaidaAtualizacao(ContextoAtualizacao *c) {
+    // A failed close may be the first report of a failed write.
+    int saida = RecursosAtualizacao.DescritorSaida;
+    RecursosAtualizacao.DescritorSaida = -1;
+    if (saida != -1 && FecharDescritor(saida) != 0) {
+        FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroGravacao, c->NomeArquivo, MensagensErrno(errno));
+        return 1;
+    }
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
+#include "zip/zip_append.h"
 
 ZIPUSERFUNCTIONS *lpZipUserFunctions = nullptr;
 
@@ -37,7 +38,7 @@ void Avisar(const ZPOPT *opcoes, const char *formato, const char *texto);
 int PedirSenha(const char *arquivo, char *senha);
 int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro);
 int NomesRepetidos(const MembroNovo *membros, int quantidade);
-int AbrirArquivo(const char *arquivo, const char *sistema, zip_t **za, int *novo);
+int AbrirArquivo(const char *arquivo, const char *sistema, const ZipOrigem *origem, zip_t **za, int *novo);
 int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha);
 int DefinirComentario(zip_t *za);
 int CodigoDoErroLibzip(int erro);
@@ -46,7 +47,9 @@ int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho);
 
 }  // namespace
 
-int ZpArchive(ZCL comando, const ZPOPT *opcoes) {
+int ZpArchive(ZCL comando, const ZPOPT *opcoes) { return ZpArchiveOrigem(comando, opcoes, nullptr); }
+
+int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem) {
     if (!opcoes || !comando.lpszZipFN || !comando.lpszZipFN[0] || comando.argc < 0 ||
         (comando.argc > 0 && !comando.FNV) || opcoes->Date || comando.lpszAltFNL ||
         opcoes->fLevel < 0 || opcoes->fLevel > 9)
@@ -75,7 +78,7 @@ int ZpArchive(ZCL comando, const ZPOPT *opcoes) {
     int novo = 1;
     if (resultado == ZipOk && CaminhoSistema(comando.lpszZipFN, sistema, sizeof sistema) != 0)
         resultado = ZipErroCriacao;
-    if (resultado == ZipOk) resultado = AbrirArquivo(comando.lpszZipFN, sistema, &za, &novo);
+    if (resultado == ZipOk) resultado = AbrirArquivo(comando.lpszZipFN, sistema, origem, &za, &novo);
     for (int i = 0; i < comando.argc && resultado == ZipOk; i++) {
         if (!opcoes->fQuiet) Avisar(opcoes, "  adding: %s\n", membros[i].nome);
         resultado = AdicionarMembro(za, opcoes, &membros[i], opcoes->fEncrypt ? senha : nullptr);
@@ -197,13 +200,28 @@ int NomesRepetidos(const MembroNovo *membros, int quantidade) {
     return 0;
 }
 
-int AbrirArquivo(const char *arquivo, const char *sistema, zip_t **za, int *novo) {
-    // An empty file is no archive yet: it is written as a new one.
-    int64_t tamanho = 0;
-    int existe = EstadoArquivo64(arquivo, &tamanho, nullptr) == 0 && tamanho > 0;
-    *novo = !existe;
+int AbrirArquivo(const char *arquivo, const char *sistema, const ZipOrigem *origem, zip_t **za, int *novo) {
     int erro = 0;
-    *za = zip_open(sistema, existe ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (origem) {
+        // The old archive is read where it lies; its extension goes to the
+        // output descriptor.
+        *novo = 0;
+        zip_error_t falha;
+        zip_error_init(&falha);
+        zip_source_t *fonte = CriarFonteOrigem(origem, &falha);
+        if (fonte) {
+            *za = zip_open_from_source(fonte, 0, &falha);
+            if (!*za) zip_source_free(fonte);
+        }
+        erro = zip_error_code_zip(&falha);
+        zip_error_fini(&falha);
+    } else {
+        // An empty file is no archive yet: it is written as a new one.
+        int64_t tamanho = 0;
+        int existe = EstadoArquivo64(arquivo, &tamanho, nullptr) == 0 && tamanho > 0;
+        *novo = !existe;
+        *za = zip_open(sistema, existe ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    }
     if (*za) return ZipOk;
     switch (erro) {
     case ZIP_ER_MEMORY: return ZipErroMemoria;

@@ -76,6 +76,22 @@ enum { NivelCompressaoPadrao = 6 };
 // Builds or extends the archive: 0, or a result code above.
 int ZpArchive(ZCL comando, const ZPOPT *opcoes);
 
+// An archive that lies inside another file, and where its extension goes:
+// the old members are read from the bytes [Inicio, Inicio + Tamanho) of
+// DescritorLeitura and copied as they are, and the whole extended archive
+// is written once into DescritorEscrita, emptied first.
+typedef struct ZipOrigem {
+    int DescritorLeitura;
+    int64_t Inicio;
+    int64_t Tamanho;
+    int64_t Modificacao;   // the old archive's time, seconds since 1970
+    int DescritorEscrita;
+} ZipOrigem;
+
+// As ZpArchive, extending the archive of origem; comando.lpszZipFN names
+// the file behind DescritorEscrita for the callbacks.
+int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem);
+
 // 1 when the name ends in a suffix whose files are stored, not deflated
 // (".Z:.zip:.zoo:.arc:.lzh:.arj", any case).
 int SufixoArmazenado(const char *nome);

@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <memory>
@@ -64,8 +65,8 @@ std::string Temporario(const std::string &pasta, pid_t pid) {
 }  // namespace
 
 TEST(AtualizacaoFalha, FileSizeLimitAtEachWriteStep) {
-    // The sizes the update writes: the old archive part, the extended one,
-    // the new media (learnt from an update of a copy).
+    // The sizes the update writes: the extended archive, then the new media
+    // (learnt from an update of a copy).
     Preparada ensaio;
     size_t arquivoAntigo = LerPartes(ensaio.midia).arquivo.size();
     Atualizacao a = ensaio.Chamada();
@@ -81,8 +82,9 @@ TEST(AtualizacaoFalha, FileSizeLimitAtEachWriteStep) {
         long long limite;
         std::string esperado;   // %m the media, %t the temporary archive, %e the errno text
     } casos[] = {
-        {"copy of the archive part", (long long)arquivoAntigo / 2, "Erro de gravação no arquivo %m.\n%e"},
-        {"archive extended", (long long)(arquivoAntigo + arquivoNovo) / 2,
+        {"archive extended", (long long)arquivoAntigo / 2,
+         "Erro na compactação do %t\nErro 14: erro ao gravar no arquivo"},
+        {"archive extended past the old part", (long long)(arquivoAntigo + arquivoNovo) / 2,
          "Erro na compactação do %t\nErro 14: erro ao gravar no arquivo"},
         {"new media written", (long long)(arquivoNovo + midiaNova) / 2, "Erro de gravação no arquivo %m.\n%e"},
     };
@@ -125,8 +127,12 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         Onde onde;
         std::string esperado;   // empty: the update succeeds
     } casos[] = {
-        {"library folder full", BibliotecaCheia, "Erro de gravação no arquivo %m.\n%e"},
-        {"library folder read-only", BibliotecaSomenteLeitura, "Erro ao tentar criar o arquivo %t.\n%e"},
+        // The library's folder is on another file system than the media, or
+        // cannot be written: the temporary files go beside the media.
+        {"library folder full", BibliotecaCheia, ""},
+        {"library folder read-only", BibliotecaSomenteLeitura, ""},
+        // The library beside the media on one file system that holds the
+        // extended archive but not the new media as well.
         {"media's file system full", MidiaCheia, "Faltou espaço livre de "},
         {"library on another file system", BibliotecaEmOutroSistema, ""},
         {"media on another file system", MidiaEmOutroSistema, ""},
@@ -141,7 +147,7 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         SistemaPequeno sistemaBiblioteca(tamanhoBiblioteca + folga);
         ASSERT_TRUE(sistemaBiblioteca.montado) << sistemaBiblioteca.motivo;
         bool copiada = k.onde == BibliotecaCheia || k.onde == BibliotecaSomenteLeitura ||
-                       k.onde == BibliotecaEmOutroSistema;
+                       k.onde == BibliotecaEmOutroSistema || k.onde == MidiaCheia;
         std::string pastaBiblioteca = copiada ? sistemaBiblioteca.pasta : PastaDaBiblioteca();
         if (copiada) {
             ASSERT_EQ("", CopiarBiblioteca(sistemaBiblioteca.pasta));
@@ -151,17 +157,23 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         }
 
         Preparada p;
-        SistemaPequeno sistemaMidia(k.onde == MidiaCheia ? 256 * 1024 : 8 << 20);
+        SistemaPequeno sistemaMidia(8 << 20);
         ASSERT_TRUE(sistemaMidia.montado) << sistemaMidia.motivo;
         std::string midia = p.midia;
-        if (k.onde == MidiaCheia || k.onde == MidiaEmOutroSistema) {
+        if (k.onde == MidiaEmOutroSistema) {
             midia = sistemaMidia.pasta + "/midia.zuv";
             EscreverArquivoInteiro(midia, LerArquivoInteiro(p.midia));
-            if (k.onde == MidiaCheia) {
-                // Fill it to leave less room than the new media needs.
-                size_t livre = 256 * 1024 - LerArquivoInteiro(midia).size();
-                EscreverArquivoInteiro(sistemaMidia.pasta + "/enchimento", std::string(livre - 40 * 1024, 'x'));
-            }
+        }
+        if (k.onde == MidiaCheia) {
+            // Room for the extended archive and half as much again.
+            midia = sistemaBiblioteca.pasta + "/midia.zuv";
+            EscreverArquivoInteiro(midia, LerArquivoInteiro(p.midia));
+            struct statvfs v;
+            ASSERT_EQ(0, statvfs(sistemaBiblioteca.pasta.c_str(), &v));
+            long long livre = (long long)v.f_bavail * (long long)v.f_frsize;
+            long long deixar = (long long)LerArquivoInteiro(p.midia).size() * 3 / 2 + 64 * 1024;
+            ASSERT_GT(livre, deixar);
+            EscreverArquivoInteiro(sistemaBiblioteca.pasta + "/enchimento", std::string((size_t)(livre - deixar), 'x'));
         }
         std::unique_ptr<MontagemLigada> montagem;
         if (k.onde == MidiaEmOutraMontagem || k.onde == MidiaSomenteLeitura) {

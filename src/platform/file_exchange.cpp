@@ -1,0 +1,79 @@
+// Checked replacement through an exchange of names.
+#include "platform/file_exchange.h"
+
+#include "platform/paths.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static int GravarNoDisco(const char *sistema, int pasta);
+static int EDestino(const char *sistema, const IdentidadeArquivo *esperada);
+
+int SubstituirArquivoConferido(const char *origem, const char *destino, const IdentidadeArquivo *esperada) {
+    char de[TAM_CAMINHO_SISTEMA], para[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(origem, de, sizeof de) != 0 || CaminhoSistema(destino, para, sizeof para) != 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (GravarNoDisco(de, 0) != 0) return -1;
+    if (renameat2(AT_FDCWD, de, AT_FDCWD, para, RENAME_EXCHANGE) == 0) {
+        // origem's name now holds what stood at destino.
+        if (!EDestino(de, esperada)) {
+            renameat2(AT_FDCWD, de, AT_FDCWD, para, RENAME_EXCHANGE);
+            errno = ESTALE;
+            return -1;
+        }
+        unlink(de);
+    } else {
+        int erro = errno;
+        if (erro == ENOENT) {
+            // destino is gone (origem was just flushed, so it is there).
+            errno = ESTALE;
+            return -1;
+        }
+        if (erro != EINVAL && erro != ENOSYS && erro != EOPNOTSUPP) {
+            errno = erro;
+            return -1;
+        }
+        if (!EDestino(para, esperada)) {
+            errno = ESTALE;
+            return -1;
+        }
+        if (rename(de, para) != 0) return -1;
+    }
+    // The new name lives in the folder: flush it too, so that it survives a crash.
+    GravarNoDisco(para, 1);
+    return 0;
+}
+
+// Flushes a file, or the folder that holds it.
+static int GravarNoDisco(const char *sistema, int pasta) {
+    char nome[TAM_CAMINHO_SISTEMA];
+    snprintf(nome, sizeof nome, "%s", sistema);
+    if (pasta) {
+        char *barra = strrchr(nome, '/');
+        if (!barra)
+            strcpy(nome, ".");
+        else if (barra == nome)
+            nome[1] = '\0';
+        else
+            *barra = '\0';
+    }
+    int fd = open(nome, (pasta ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = fsync(fd);
+    int erro = errno;
+    close(fd);
+    errno = erro;
+    return r == 0 || pasta ? 0 : -1;
+}
+
+// 1 when the name holds the file of that identity, unchanged.
+static int EDestino(const char *sistema, const IdentidadeArquivo *esperada) {
+    IdentidadeArquivo agora;
+    return IdentidadeCaminho(sistema, &agora) == 0 && MesmaIdentidade(&agora, esperada);
+}

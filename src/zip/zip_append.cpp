@@ -1,0 +1,151 @@
+// Extending an archive that lies inside another file without copying it
+// first: libzip reads the old members from the bytes of the old file and
+// writes the extended archive, old members copied as they are, once into
+// the output descriptor when the archive is closed.
+#include "zip/zip_append.h"
+
+#include <errno.h>
+#include <new>
+#include <stdio.h>
+
+#include "platform/descriptor_positioned.h"
+#include "platform/descriptor_write.h"
+
+namespace {
+
+struct EstadoOrigem {
+    ZipOrigem origem;
+    zip_uint64_t posicao;  // read offset from the archive's first byte
+    zip_error_t erro;
+};
+
+zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_cmd_t comando);
+zip_int64_t Ler(EstadoOrigem *e, void *area, zip_uint64_t tamanho);
+zip_int64_t Gravar(EstadoOrigem *e, const void *area, zip_uint64_t tamanho);
+zip_int64_t Falha(EstadoOrigem *e, int codigo, int erroSistema);
+
+}  // namespace
+
+zip_source_t *CriarFonteOrigem(const ZipOrigem *origem, zip_error_t *erro) {
+    if (!origem || origem->Inicio < 0 || origem->Tamanho < 0) {
+        zip_error_set(erro, ZIP_ER_INVAL, 0);
+        return nullptr;
+    }
+    EstadoOrigem *e = new (std::nothrow) EstadoOrigem;
+    if (!e) {
+        zip_error_set(erro, ZIP_ER_MEMORY, 0);
+        return nullptr;
+    }
+    e->origem = *origem;
+    e->posicao = 0;
+    zip_error_init(&e->erro);
+    zip_source_t *fonte = zip_source_function_create(Responder, e, erro);
+    if (!fonte) {
+        zip_error_fini(&e->erro);
+        delete e;
+    }
+    return fonte;
+}
+
+namespace {
+
+zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_cmd_t comando) {
+    EstadoOrigem *e = (EstadoOrigem *)dados;
+    const zip_uint64_t total = (zip_uint64_t)e->origem.Tamanho;
+    switch (comando) {
+    case ZIP_SOURCE_OPEN:
+        e->posicao = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return Ler(e, area, tamanho);
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        zip_stat_t *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, area, tamanho, &e->erro);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->size = total;
+        st->mtime = (time_t)e->origem.Modificacao;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&e->erro, area, tamanho);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&e->erro);
+        delete e;
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        zip_int64_t nova = zip_source_seek_compute_offset(e->posicao, total, area, tamanho, &e->erro);
+        if (nova < 0) return -1;
+        e->posicao = (zip_uint64_t)nova;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return (zip_int64_t)e->posicao;
+    // The writing side: the output descriptor, emptied when the archive
+    // starts to be written and after a rollback.
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+        if (EsvaziarDescritor(e->origem.DescritorEscrita) != 0) return Falha(e, ZIP_ER_WRITE, errno);
+        return 0;
+    case ZIP_SOURCE_WRITE:
+        return Gravar(e, area, tamanho);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        zip_source_args_seek_t *s = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, area, tamanho, &e->erro);
+        if (!s) return -1;
+        if (PosicionarDescritor(e->origem.DescritorEscrita, s->offset, s->whence) < 0)
+            return Falha(e, ZIP_ER_SEEK, errno);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        int64_t posicao = PosicionarDescritor(e->origem.DescritorEscrita, 0, SEEK_CUR);
+        if (posicao < 0) return Falha(e, ZIP_ER_TELL, errno);
+        return posicao;
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+            ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+            ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_REMOVE, -1);
+    default:
+        return Falha(e, ZIP_ER_OPNOTSUPP, 0);
+    }
+}
+
+zip_int64_t Ler(EstadoOrigem *e, void *area, zip_uint64_t tamanho) {
+    const zip_uint64_t total = (zip_uint64_t)e->origem.Tamanho;
+    zip_uint64_t resta = e->posicao < total ? total - e->posicao : 0;
+    if (tamanho > resta) tamanho = resta;
+    if (tamanho > 0x40000000u) tamanho = 0x40000000u;
+    if (tamanho == 0) return 0;
+    int32_t lidos = LerDescritorEm(e->origem.DescritorLeitura, area, (int32_t)tamanho,
+                                   e->origem.Inicio + (int64_t)e->posicao);
+    if (lidos < 0) return Falha(e, ZIP_ER_READ, errno);
+    e->posicao += (zip_uint64_t)lidos;
+    return lidos;
+}
+
+zip_int64_t Gravar(EstadoOrigem *e, const void *area, zip_uint64_t tamanho) {
+    zip_uint64_t gravados = 0;
+    while (gravados < tamanho) {
+        zip_uint64_t pedaco = tamanho - gravados;
+        if (pedaco > 0x40000000u) pedaco = 0x40000000u;
+        int32_t n = GravarDescritor(e->origem.DescritorEscrita, (const char *)area + gravados, (int32_t)pedaco);
+        if (n < 0) return Falha(e, ZIP_ER_WRITE, errno);
+        if ((zip_uint64_t)n < pedaco) return Falha(e, ZIP_ER_WRITE, ENOSPC);
+        gravados += pedaco;
+    }
+    return (zip_int64_t)tamanho;
+}
+
+zip_int64_t Falha(EstadoOrigem *e, int codigo, int erroSistema) {
+    zip_error_set(&e->erro, codigo, erroSistema);
+    return -1;
+}
+
+}  // namespace
