@@ -63,7 +63,7 @@ std::set<std::string> FuncoesDaSecao(const std::string &nome) {
         campos >> valor;
         unsigned long long alvo = strtoull(valor.c_str(), nullptr, 16);
         std::string funcao = simbolos.count(alvo) ? simbolos[alvo] : "?" + valor;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // The sanitizer's own module constructors and destructors.
         if (funcao.rfind("_sub_I_00099_", 0) == 0 || funcao.rfind("_sub_D_00099_", 0) == 0) continue;
 #endif
