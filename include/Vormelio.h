@@ -10,6 +10,17 @@
  * All text is 8-bit Windows-1252. Unless a function says otherwise, msg and
  * tamMsg are the caller's message buffer and its size in bytes: a failure
  * writes one Portuguese message there, cut to fit with its terminator.
+ *
+ * Threads: any export may be called from any number of threads at once, and
+ * each call gives what it would give alone.
+ *  - The media functions (generation, update, test and every reading call)
+ *    run one at a time: a call waits while another thread's media call runs.
+ *  - The line reader (AbrirArquivoBinario ...) and the encrypted record files
+ *    keep their open files per thread: each thread may work on files of its
+ *    own at the same moment; open, use and close a file on one thread, and
+ *    close it before the thread ends.
+ *  - All other functions run side by side; log lines are written whole. The
+ *    log level is one value for the whole process.
  */
 #ifndef VORMELIO_H
 #define VORMELIO_H
