@@ -2,21 +2,17 @@
 #include "common/coded_failure.h"
 
 #include "common/text.h"
-#include "log/log.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 
-enum { TamanhoMensagemCompleta = 10000 };
-
 int ReportarFalha(int codigo, char *msg, int tamMsg, const char *formato, ...) {
-    char texto[TamanhoMensagemCompleta];
+    char texto[16];
+    snprintf(texto, sizeof texto, "E#C%04d", codigo);
     va_list argumentos;
     va_start(argumentos, formato);
-    vsnprintf(texto, sizeof texto, formato, argumentos);
+    ReportarMensagemCodificada(3, texto, msg, tamMsg, formato, argumentos);
     va_end(argumentos);
-    FormatarMensagem(msg, tamMsg, "%s", texto);
-    GravarLog(3, "E#C%04d: %s\n", codigo, texto);
     return -1;
 }
 

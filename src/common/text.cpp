@@ -4,7 +4,10 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include "log/log.h"
 
 char *CopiarSemBrancos(const void *origem, int32_t tamanho, char *destino) {
     if (!destino) return destino;
@@ -78,4 +81,45 @@ void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...) {
     va_start(argumentos, formato);
     vsnprintf(msg, (size_t)tamMsg, formato, argumentos);
     va_end(argumentos);
+}
+
+char *FormatarTextoAlocado(const char *formato, va_list argumentos) {
+    va_list copia;
+    va_copy(copia, argumentos);
+    int n = vsnprintf(nullptr, 0, formato ? formato : "", copia);
+    va_end(copia);
+    if (n < 0) n = 0;
+    char *texto = (char *)malloc((size_t)n + 1);
+    if (!texto) return nullptr;
+    vsnprintf(texto, (size_t)n + 1, formato ? formato : "", argumentos);
+    return texto;
+}
+
+void ReportarMensagemCodificada(int nivel, const char *codigo, char *msg, int tamMsg,
+                                const char *formato, va_list argumentos) {
+    va_list copia;
+    va_copy(copia, argumentos);
+    char *texto = FormatarTextoAlocado(formato, copia);
+    va_end(copia);
+    if (texto) {
+        FormatarMensagem(msg, tamMsg, "%s", texto);
+        GravarLog(nivel, "%s: %s\n", codigo, texto);
+        free(texto);
+        return;
+    }
+    char reserva[1024];
+    vsnprintf(reserva, sizeof reserva, formato ? formato : "", argumentos);
+    FormatarMensagem(msg, tamMsg, "%s", reserva);
+    GravarLog(nivel, "%s: %s\n", codigo, reserva);
+}
+
+const char *NomeBaseCaminho(const char *caminho) {
+    if (!caminho) return "";
+    char letra = caminho[0];
+    if (((letra >= 'A' && letra <= 'Z') || (letra >= 'a' && letra <= 'z')) && caminho[1] == ':')
+        caminho += 2;
+    const char *nome = caminho;
+    for (const char *p = caminho; *p; p++)
+        if (*p == '\\' || *p == '/') nome = p + 1;
+    return nome;
 }

@@ -2,6 +2,7 @@
 #ifndef VORMELIO_TEXT_H
 #define VORMELIO_TEXT_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -32,5 +33,23 @@ size_t CopiarParteCortada(char *saida, int tamanho, const char *inicio, size_t c
 // tamMsg bytes with its terminator; nothing when msg is null or tamMsg < 1.
 void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...)
     __attribute__((format(printf, 3, 4)));
+
+// The whole formatted text in a heap buffer of its own length (release with
+// free); null when there is no memory for it.
+char *FormatarTextoAlocado(const char *formato, va_list argumentos)
+    __attribute__((format(printf, 1, 0)));
+
+// Reports a coded failure: the formatted text into msg, cut to fit tamMsg
+// bytes with its terminator, and whole into the log at the level given as
+// "<code>: <text>\n". Without memory for the whole text, the log line is
+// cut like the message.
+void ReportarMensagemCodificada(int nivel, const char *codigo, char *msg, int tamMsg,
+                                const char *formato, va_list argumentos)
+    __attribute__((format(printf, 5, 0)));
+
+// The base name of a Windows-form path: the text after its last '\' or '/',
+// once a drive prefix (a letter and ':' at its head) is dropped. Any other
+// ':' is part of the name.
+const char *NomeBaseCaminho(const char *caminho);
 
 #endif

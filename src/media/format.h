@@ -171,7 +171,8 @@ struct EntradaLista {
 };
 
 // Writers: ';' always ends an entry. Readers: ';' ends an entry only after
-// its first ','.
+// its first ',', or when nothing came before it in the entry (an empty
+// entry, which both skip).
 enum RegrasLista { RegrasEscritor, RegrasLeitor };
 
 // Called for every finished entry whose first parameter is not empty; 0 to
@@ -191,8 +192,8 @@ enum {
 int PercorrerListaArquivos(const char *lista, RegrasLista regras, int32_t *contagem,
                            TratarEntradaLista tratar, void *dados, char *msg, int tamMsg);
 
-// The reader's base name of a list path: after its last ':', with '/'
-// turned into '\', after the last '\'.
+// The reader's base name of a list path, as the writer names its member
+// (NomeBaseCaminho).
 char *NomeBaseLeitor(const char *caminho, char *saida, int tamanho);
 
 // ---- Texts ------------------------------------------------------------------

@@ -29,7 +29,9 @@ int PercorrerListaArquivos(const char *lista, RegrasLista regras, int32_t *conta
             comprimento = 0;
             aposVirgula = true;
             continue;
-        } else if (c == ';' && (regras == RegrasEscritor || parametro > 0)) {
+        } else if (c == ';' && (regras == RegrasEscritor || parametro > 0 || comprimento == 0)) {
+            // A ';' with nothing before it in its entry ends an empty entry,
+            // which both rules skip.
             fimEntrada = true;
         }
         if (fimEntrada) {
@@ -66,12 +68,7 @@ char *NomeBaseLeitor(const char *caminho, char *saida, int tamanho) {
     if (!saida || tamanho < 1) return saida;
     saida[0] = '\0';
     if (!caminho) return saida;
-    const char *dois = strrchr(caminho, ':');
-    const char *depois = dois ? dois + 1 : caminho;
-    // '/' counts as '\': the name starts after the last of either.
-    const char *nome = depois;
-    for (const char *p = depois; *p; p++)
-        if (*p == '/' || *p == '\\') nome = p + 1;
+    const char *nome = NomeBaseCaminho(caminho);
     size_t n = strlen(nome);
     if (n > (size_t)tamanho - 1) n = (size_t)tamanho - 1;
     memcpy(saida, nome, n);

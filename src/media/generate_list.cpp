@@ -60,14 +60,11 @@ static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
         snprintf(e->IdCertificado, sizeof e->IdCertificado, "%.*s", TamIdCertificado,
                  entrada->Parametros[3]);
     if (e->IdCertificado[0]) {
-        // The signature is written beside the output under the file's name
-        // (after its last '\\', else after its last ':', as signing names
-        // it); a file already there that this call did not sign is not ours
-        // to overwrite. One of ours is a repeated base name, which the
-        // archive refuses.
-        const char *barra = strrchr(e->Arquivo.Caminho, '\\');
-        const char *dois = strrchr(e->Arquivo.Caminho, ':');
-        const char *nome = barra ? barra + 1 : dois ? dois + 1 : e->Arquivo.Caminho;
+        // The signature is written beside the output under the file's base
+        // name, as signing names it; a file already there that this call did
+        // not sign is not ours to overwrite. One of ours is a repeated base
+        // name, which the archive refuses.
+        const char *nome = NomeBaseCaminho(e->Arquivo.Caminho);
         char assinatura[TamNomeGeracao + sizeof e->Arquivo.Caminho + 8];
         snprintf(assinatura, sizeof assinatura, "%s\\%s.%s", g->PastaSaida, nome, EXTENSAO_ASSINATURA);
         if (EstadoArquivo64(assinatura, nullptr, nullptr) == 0 && !AssinaturaDestaChamada(g, assinatura)) {
@@ -90,13 +87,10 @@ static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
     return 0;
 }
 
-// The reserved device name the path's file name stands for, or null: the
-// name after the last ':' and the last '\' or '/', up to its first '.'.
+// The reserved device name the path's file name stands for, or null: its
+// base name up to its first '.'.
 static const char *NomeReservado(const char *caminho) {
-    const char *dois = strrchr(caminho, ':');
-    const char *nome = dois ? dois + 1 : caminho;
-    for (const char *p = nome; *p; p++)
-        if (*p == '\\' || *p == '/') nome = p + 1;
+    const char *nome = NomeBaseCaminho(caminho);
     size_t n = strcspn(nome, ".");
     for (const char *reservado : NomesReservados)
         if (strlen(reservado) == n && strncasecmp(nome, reservado, n) == 0) return reservado;

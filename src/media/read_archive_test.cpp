@@ -48,9 +48,11 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     f->replace = ConfirmarSubstituicaoUnzip;
     f->password = ObterSenhaUnzip;
     f->SendApplicationMessage = ConferirListagemUnzip;
+    f->InicioTestado = IniciarTesteUnzip;
+    f->FimTestado = TerminarTesteUnzip;
     // Hashing every member while it is tested only pays when a list can
-    // ask for a digest; a member verified without one gets a pass of its own.
-    f->ResumoTestado = ListasPedemResumo(c) ? ReceberResumoUnzip : nullptr;
+    // ask for a digest.
+    c->ResumirTestados = ListasPedemResumo(c);
     DCL *o = c->OpcoesUnzip;
     o->StructVersID = 0x600;
     o->lpszZipFN = a->NomeArquivo;
@@ -60,7 +62,6 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     o->naflag = 0;
     o->InicioArquivo = c->InicioArquivo;
     c->QuantidadeNomesTestados = 0;
-    c->QuantidadeResumos = 0;
     c->NomeCompletoSolicitado[0] = '\0';
     if (a->NomeArquivoNaMidia && a->NomeArquivoNaMidia[0])
         strcpy(c->NomeSolicitado, a->NomeArquivoNaMidia);  // length checked with the arguments

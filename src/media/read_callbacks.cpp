@@ -3,31 +3,27 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/text.h"
 #include "log/log.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
 #include "platform/system_error.h"
 #include "signature/signature.h"
 
-static const char PrefixoTeste[] = "    testing: ";
 static const char PrefixoAviso[] = "warning [";
 
 static ContextoThread *ContextoDoCallback(const char *linhaErro);
-static void RegistrarTeste(ContextoThread *c, const char *resto);
+static int ResumirTestado(void *contexto, char *bytes, size_t n);
 
 int ReceberSaidaUnzip(char *texto, unsigned long tamanho) {
     ContextoThread *c = ContextoDoCallback(LogC2258);
     if (!c) return 0;
 
     if (!c->SaidaMembro && !c->RotaAssinatura && !c->RotaResumo) {
-        // Messages: the test pass announces each member.
+        // Messages. The test pass's lines announce each member, but padded
+        // to a width that hides a name's own trailing blanks: the members
+        // are recorded by their stored names as they come (TerminarTesteUnzip).
         c->DescartarAviso = 1;
-        char linha[1001];
-        size_t n = tamanho < 1000 ? (size_t)tamanho : 1000;
-        memcpy(linha, texto, n);
-        linha[n] = '\0';
-        if (strncmp(linha, PrefixoTeste, sizeof PrefixoTeste - 1) == 0)
-            RegistrarTeste(c, linha + sizeof PrefixoTeste - 1);
         return (int)tamanho;
     }
 
@@ -84,7 +80,7 @@ void ConferirListagemUnzip(uint64_t tamanho, uint64_t tamanhoComprimido, unsigne
         for (int p = 0; p < 2; p++) {
             DadosArquivo *d = partes[p];
             if (!d || d->Caminho[0] == '\0') break;
-            if (strcmp(NomeBaseTabela(d->Caminho), membro) != 0) continue;
+            if (strcmp(NomeBaseCaminho(d->Caminho), membro) != 0) continue;
             d->TamanhoNoZip = (int64_t)tamanho;
             if (d->TamanhoNoZip == d->Tamanho) d->TamanhoConfere = 1;
             break;
@@ -104,14 +100,42 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
     return 0;
 }
 
-void ReceberResumoUnzip(const char *membro, const unsigned char resumo[16]) {
+// Before a member is tested: its MD5 is taken as it is unpacked when the
+// lists ask for digests.
+int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto) {
+    (void)membro;
     ContextoThread *c = ContextoDoCallback(LogC2258);
-    if (!c || c->QuantidadeResumos >= MaxNomesTestados) return;
-    char *copia = strdup(membro);
-    if (!copia) return;
-    c->NomesResumidos[c->QuantidadeResumos] = copia;
-    memcpy(c->Resumos[c->QuantidadeResumos], resumo, 16);
-    c->QuantidadeResumos++;
+    if (!c || !c->ResumirTestados || c->QuantidadeNomesTestados >= MaxNomesTestados) return PK_OK;
+    IniciarMD5(&c->ResumoMembro);
+    *destino = ResumirTestado;
+    *contexto = &c->ResumoMembro;
+    return PK_OK;
+}
+
+// After a member was tested: its stored name is recorded (the first 2000
+// members), with its MD5 when it came out sound; the requested member is
+// the last one whose stored name, or base name, is the requested name.
+int TerminarTesteUnzip(const char *membro, int codigo) {
+    ContextoThread *c = ContextoDoCallback(LogC2258);
+    if (!c) return codigo;
+    int n = c->QuantidadeNomesTestados;
+    if (n < MaxNomesTestados) {
+        char *copia = strdup(membro);
+        if (!copia) return codigo > PK_WARN ? codigo : PK_MEM3;
+        c->NomesTestados[n] = copia;
+        c->ResumoTomado[n] = c->ResumirTestados && codigo == PK_OK;
+        if (c->ResumoTomado[n]) FinalizarMD5(&c->ResumoMembro, c->Resumos[n]);
+        c->QuantidadeNomesTestados = n + 1;
+    }
+    if (c->NomeSolicitado[0] && NomeSelecionado(membro, c->NomeSolicitado) &&
+        strlen(membro) < sizeof c->NomeCompletoSolicitado)
+        strcpy(c->NomeCompletoSolicitado, membro);
+    return codigo;
+}
+
+static int ResumirTestado(void *contexto, char *bytes, size_t n) {
+    AtualizarMD5(bytes, n, (ContextoMD5 *)contexto);
+    return PK_OK;
 }
 
 static ContextoThread *ContextoDoCallback(const char *linhaErro) {
@@ -122,25 +146,4 @@ static ContextoThread *ContextoDoCallback(const char *linhaErro) {
         GravarLog(0, linhaErro, erro, TextoErroSistema(erro, texto, sizeof texto));
     }
     return c;
-}
-
-// Records one tested member's text and, when it holds the requested name,
-// the member's full stored name (the last such line wins).
-static void RegistrarTeste(ContextoThread *c, const char *resto) {
-    if (c->QuantidadeNomesTestados < MaxNomesTestados) {
-        char *copia = strdup(resto);
-        if (!copia) return;
-        c->NomesTestados[c->QuantidadeNomesTestados++] = copia;
-    }
-    if (c->NomeSolicitado[0]) {
-        const char *achado = strstr(resto, c->NomeSolicitado);
-        if (achado) {
-            size_t antes = (size_t)(achado - resto);
-            size_t nome = strlen(c->NomeSolicitado);
-            if (antes + nome < sizeof c->NomeCompletoSolicitado) {
-                memcpy(c->NomeCompletoSolicitado, resto, antes);
-                memcpy(c->NomeCompletoSolicitado + antes, c->NomeSolicitado, nome + 1);
-            }
-        }
-    }
 }

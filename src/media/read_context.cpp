@@ -55,11 +55,6 @@ void LiberarContextoThread(void) {
         c->NomesTestados[i] = nullptr;
     }
     c->QuantidadeNomesTestados = 0;
-    for (int i = 0; i < c->QuantidadeResumos && i < MaxNomesTestados; i++) {
-        free(c->NomesResumidos[i]);
-        c->NomesResumidos[i] = nullptr;
-    }
-    c->QuantidadeResumos = 0;
     free(c->OpcoesUnzip);
     c->OpcoesUnzip = nullptr;
     free(c->FuncoesUnzip);
@@ -77,24 +72,10 @@ void LiberarContextoThread(void) {
 }
 
 int FalhaLeitura(const ArgumentosLeitura *a, const char *codigo, int nivel, const char *formato, ...) {
-    char texto[2048];
     va_list argumentos;
     va_start(argumentos, formato);
-    vsnprintf(texto, sizeof texto, formato, argumentos);
+    ReportarMensagemCodificada(nivel, codigo, a->msg, a->tamMsg, formato, argumentos);
     va_end(argumentos);
-    FormatarMensagem(a->msg, a->tamMsg, "%s", texto);
-    GravarLog(nivel, "%s: %s\n", codigo, texto);
     return 1;
 }
 
-// The base name of a table path: after its last '\\' or '/' (a host on
-// this system names its files with '/'), else after its last ':'.
-const char *NomeBaseTabela(const char *caminho) {
-    const char *barra = strrchr(caminho, '\\');
-    const char *outra = strrchr(caminho, '/');
-    if (outra && (!barra || outra > barra)) barra = outra;
-    if (barra) return barra + 1;
-    const char *doisPontos = strrchr(caminho, ':');
-    if (doisPontos) return doisPontos + 1;
-    return caminho;
-}

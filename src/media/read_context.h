@@ -43,11 +43,12 @@ struct ContextoThread {
     int32_t TamanhoParametrosLido;  // L1
     int32_t QuantidadeEntradas;   // records of Entradas in use
     char NomeRecusado[TamNomeLeitura];  // a listed member that must not be extracted
-    // Stored names and MD5s of the members the test pass found sound, so a
-    // member verified by MD5 needs no pass of its own.
-    char *NomesResumidos[MaxNomesTestados];
+    // The MD5 the test pass took of each tested member (in the order of
+    // NomesTestados) when the lists ask for digests, so that a member
+    // verified by MD5 needs no pass of its own.
+    int32_t ResumirTestados;
+    char ResumoTomado[MaxNomesTestados];
     unsigned char Resumos[MaxNomesTestados][16];
-    int32_t QuantidadeResumos;
 };
 
 // The slot: allocated once per process, never released.
@@ -113,9 +114,7 @@ void ConferirListagemUnzip(uint64_t tamanho, uint64_t tamanhoComprimido, unsigne
                            unsigned minuto, char marca, const char *membro, const char *metodo,
                            uint32_t crc, char cripto);
 int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const char *membro);
-void ReceberResumoUnzip(const char *membro, const unsigned char resumo[16]);
-
-// Base name of a table part's path: after its last '\', else its last ':'.
-const char *NomeBaseTabela(const char *caminho);
+int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto);
+int TerminarTesteUnzip(const char *membro, int codigo);
 
 #endif

@@ -16,6 +16,9 @@ static int MembroParaArquivo(ContextoThread *c, const ArgumentosLeitura *a);
 static int MembroParaMemoria(ContextoThread *c, const ArgumentosLeitura *a);
 static int ExtrairTodos(ContextoThread *c, const ArgumentosLeitura *a);
 
+// The largest member size a 32-bit room reports, with room for its NUL.
+static const VormelioLong MaiorTamanhoMembro = 0x7FFFFFFE;
+
 int EntregarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     if (a->NomeArquivoNaMidia && a->NomeArquivoNaMidia[0]) {
         if (!a->NomeArquivoDestino || !a->NomeArquivoDestino[0]) return MembroParaMemoria(c, a);
@@ -56,32 +59,33 @@ static int MembroParaArquivo(ContextoThread *c, const ArgumentosLeitura *a) {
     return 0;
 }
 
+// The member is unpacked straight into the caller's area, with room kept
+// for the NUL, and stopped as soon as it outgrows it; without an area (or
+// without its room) it is only counted. So the call holds no more than
+// the caller's room and one working block, whatever the member's size.
 static int MembroParaMemoria(ContextoThread *c, const ArgumentosLeitura *a) {
-    UzpBuffer buffer = {0, nullptr};
-    int r = Wiz_UnzipToMemory(a->NomeArquivo, c->InicioArquivo, c->NomeCompletoSolicitado,
-                              c->FuncoesUnzip, &buffer);
+    char *area = a->TamanhoAreaArquivo ? a->AreaArquivo : nullptr;
+    VormelioLong sala = area && *a->TamanhoAreaArquivo > 1 ? *a->TamanhoAreaArquivo - 1 : 0;
+    uint64_t tamanho = 0;
+    int r = Wiz_UnzipToArea(a->NomeArquivo, c->InicioArquivo, c->NomeCompletoSolicitado,
+                            c->FuncoesUnzip, area, (uint64_t)sala, &tamanho);
     if (r == 3) return FalhaLeitura(a, "E#C2261", 1, MsgC2261, a->NomeArquivo, r, TextoErroUnzip(r));
-    VormelioLong tamanho = buffer.strptr ? (VormelioLong)buffer.strlength : 0;
+    // The size as the caller's 32-bit room can hold it: a member of 2 GiB
+    // or more never fits an area.
+    VormelioLong medido = tamanho < (uint64_t)MaiorTamanhoMembro ? (VormelioLong)tamanho
+                                                                  : MaiorTamanhoMembro;
+    if (r == 0) medido = 0;
     if (!a->AreaArquivo) {
-        LiberarBufferUnzip(&buffer);
-        if (a->TamanhoAreaArquivo) *a->TamanhoAreaArquivo = tamanho;
+        if (a->TamanhoAreaArquivo) *a->TamanhoAreaArquivo = medido;
         return -1;
     }
-    int falha = 0;
-    if (tamanho == 0)
-        falha = FalhaLeitura(a, "E#C2262", 1, MsgC2262, a->NomeArquivoNaMidia);
-    else if (!a->TamanhoAreaArquivo)
-        falha = FalhaLeitura(a, "E#C2235", 1, MsgC2235, a->NomeArquivoNaMidia);
-    else if (*a->TamanhoAreaArquivo < tamanho + 1) {
-        *a->TamanhoAreaArquivo = tamanho + 1;
-        falha = FalhaLeitura(a, "E#C2234", 1, MsgC2234, a->NomeArquivoNaMidia);
-    } else {
-        *a->TamanhoAreaArquivo = tamanho + 1;
-        memcpy(a->AreaArquivo, buffer.strptr, (size_t)tamanho);
-        a->AreaArquivo[tamanho] = '\0';
-    }
-    LiberarBufferUnzip(&buffer);
-    return falha ? falha : -1;
+    if (medido == 0) return FalhaLeitura(a, "E#C2262", 1, MsgC2262, a->NomeArquivoNaMidia);
+    if (!a->TamanhoAreaArquivo)
+        return FalhaLeitura(a, "E#C2235", 1, MsgC2235, a->NomeArquivoNaMidia);
+    *a->TamanhoAreaArquivo = medido + 1;
+    if (r == 2) return FalhaLeitura(a, "E#C2234", 1, MsgC2234, a->NomeArquivoNaMidia);
+    a->AreaArquivo[medido] = '\0';
+    return -1;
 }
 
 static int ExtrairTodos(ContextoThread *c, const ArgumentosLeitura *a) {

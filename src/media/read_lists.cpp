@@ -87,10 +87,11 @@ static int TratarEntrada(const EntradaLista *entrada, void *dados) {
     return 0;
 }
 
-// The first recorded test text that contains the name, or -1.
+// The first tested member whose stored name, or base name, is the name
+// (exactly, letter case included), or -1.
 static int AcharTestado(const ContextoThread *c, const char *nome) {
     for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++)
-        if (c->NomesTestados[i] && strstr(c->NomesTestados[i], nome)) return i;
+        if (c->NomesTestados[i] && NomeSelecionado(c->NomesTestados[i], nome)) return i;
     return -1;
 }
 

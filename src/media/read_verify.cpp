@@ -81,12 +81,15 @@ static int CarregarAssinatura(ContextoThread *c, const ArgumentosLeitura *a, con
 // The MD5 the test pass took of the first member the name selects (the
 // member a stream pass would unpack first), or NULL.
 static const unsigned char *ResumoDoTeste(const ContextoThread *c, const char *nome) {
-    for (int i = 0; i < c->QuantidadeResumos && i < MaxNomesTestados; i++) {
-        if (!NomeSelecionado(c->NomesResumidos[i], nome)) continue;
+    int n = c->QuantidadeNomesTestados < MaxNomesTestados ? c->QuantidadeNomesTestados
+                                                          : MaxNomesTestados;
+    for (int i = 0; i < n; i++) {
+        if (!NomeSelecionado(c->NomesTestados[i], nome)) continue;
+        if (!c->ResumoTomado[i]) return nullptr;
         // A second member of the same name would join the stream: let the
         // pass decide.
-        for (int k = i + 1; k < c->QuantidadeResumos && k < MaxNomesTestados; k++)
-            if (NomeSelecionado(c->NomesResumidos[k], nome)) return nullptr;
+        for (int k = i + 1; k < n; k++)
+            if (NomeSelecionado(c->NomesTestados[k], nome)) return nullptr;
         return c->Resumos[i];
     }
     return nullptr;

@@ -2,6 +2,7 @@
 // each on a context of its own that the reader works on.
 #include <Vormelio.h>
 
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,8 +20,8 @@ static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char 
                                       char *InfoAdicionais, char *Versao, char *msg, int tamMsg,
                                       const char *linhaSlot, const char *linhaContexto,
                                       const char *codigoClasse, const char *mensagemClasse);
-static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const char *formato,
-                            const char *valor);
+static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 4, 5)));
 
 VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                        char *ChaveSeguranca, char *Senha, char *NomeArquivoNaMidia,
@@ -38,9 +39,9 @@ VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char
     if (!ClasseValida(TipoClasse))
         recusado = RecusarArgumento("E#C2203", msg, tamMsg, MsgC2203, TextoOuNulo(TipoClasse));
     else if (TextoVazio(NomeArquivoNaMidia))
-        recusado = RecusarArgumento("E#C2204", msg, tamMsg, MsgC2204, nullptr);
+        recusado = RecusarArgumento("E#C2204", msg, tamMsg, "%s", MsgC2204);
     else if (TextoVazio(NomeArquivoDestino))
-        recusado = RecusarArgumento("E#C2205", msg, tamMsg, MsgC2205, nullptr);
+        recusado = RecusarArgumento("E#C2205", msg, tamMsg, "%s", MsgC2205);
     if (recusado) {
         DescartarContextoWrapper(c);
         return -1;
@@ -93,12 +94,11 @@ static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char 
 
 // An argument the export refuses: the message into msg, cut to fit, and
 // whole into the log at level 0 behind its code. Returns 1.
-static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const char *formato,
-                            const char *valor) {
-    char texto[2048];
-    snprintf(texto, sizeof texto, formato, valor);
-    FormatarMensagem(msg, tamMsg, "%s", texto);
-    GravarLog(0, "%s: %s\n", codigo, texto);
+static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const char *formato, ...) {
+    va_list argumentos;
+    va_start(argumentos, formato);
+    ReportarMensagemCodificada(0, codigo, msg, tamMsg, formato, argumentos);
+    va_end(argumentos);
     return 1;
 }
 

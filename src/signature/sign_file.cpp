@@ -59,17 +59,6 @@ int FalharArquivo(Recursos *r, char *msg, int tamMsg, const char *formato, const
     return -1;
 }
 
-// The input file's name: after the last '\' (or '/', its system form),
-// else after the last ':', else the whole path.
-const char *NomeDoArquivo(const char *caminho) {
-    const char *barra = strrchr(caminho, '\\');
-    const char *barraSistema = strrchr(caminho, '/');
-    if (barraSistema && (!barra || barraSistema > barra)) barra = barraSistema;
-    if (barra) return barra + 1;
-    const char *doisPontos = strrchr(caminho, ':');
-    return doisPontos ? doisPontos + 1 : caminho;
-}
-
 // Finds the certificate by thumbprint (exactly 40 hexadecimal digits) or,
 // otherwise, by subject text; no subject search follows a thumbprint search.
 int AcharCertificado(Recursos *r, const char *id, char *msg, int tamMsg) {
@@ -153,7 +142,7 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
     // The signature's path must fit the record's field.
     char caminhoAssinatura[sizeof registro->Assinatura.Caminho];
     int n = snprintf(caminhoAssinatura, sizeof caminhoAssinatura, "%s\\%s.%s", pastaAssinatura,
-                     NomeDoArquivo(entrada), EXTENSAO_ASSINATURA);
+                     NomeBaseCaminho(entrada), EXTENSAO_ASSINATURA);
     if (n < 0 || n > TamanhoMaximoCaminho) {
         FormatarMensagem(msg, tamMsg, MSG_E4516, entrada, TamanhoMaximoCaminho);
         return -1;

@@ -12,6 +12,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "common/text.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
 #include "zip/zip_append.h"
@@ -158,8 +159,7 @@ int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro)
     // leading separators, with '/' separators.
     const char *nome = caminho;
     if (opcoes->fJunkDir) {
-        for (const char *p = caminho; *p; p++)
-            if (*p == '\\' || *p == '/' || *p == ':') nome = p + 1;
+        nome = NomeBaseCaminho(caminho);
     } else {
         if (nome[0] && nome[1] == ':') nome += 2;
         while (*nome == '\\' || *nome == '/') nome++;

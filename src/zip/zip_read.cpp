@@ -9,7 +9,7 @@
 #include <time.h>
 #include <zip.h>
 
-#include "common/md5.h"
+#include "common/text.h"
 #include "zip/zip_pkware_read.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
@@ -51,6 +51,16 @@ void Apurar(Apuracao *a, int codigo);
 int PassoSaida(ArquivoZip *az, int ifnc, char **ifnv, char *achados);
 int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados);
 int ResultadoMembros(const Apuracao *a, int vazioPermitido);
+
+// A caller's area that a member fills; past its room the bytes are only
+// counted, up to the block that outgrew it.
+struct AreaMembro {
+    char *area;
+    uint64_t sala;
+    uint64_t recebidos;
+};
+enum { MembroExcedeArea = -1 };  // stops a member that outgrew its area
+int GuardarNaArea(void *contexto, char *bytes, size_t n);
 
 }  // namespace
 
@@ -173,8 +183,48 @@ void LiberarBufferUnzip(UzpBuffer *buffer) {
     buffer->strlength = 0;
 }
 
+int Wiz_UnzipToArea(const char *arquivo, int64_t inicio, const char *membro,
+                    USERFUNCTIONS *funcoes, char *area, uint64_t sala, uint64_t *tamanho) {
+    if (tamanho) *tamanho = 0;
+    if (!funcoes || !funcoes->print || !funcoes->password || !tamanho) return 3;
+    if (!arquivo || !membro || !*membro || inicio < 0) return 0;
+
+    ArquivoZip az;
+    if (AbrirArquivoZip(arquivo, inicio, &az) != PK_OK) return 0;
+    az.funcoes = funcoes;
+    char *bloco = (char *)malloc(TamanhoBloco);
+    int resultado = 0;
+    char nome[TamanhoNome];
+    zip_int64_t quantidade = zip_get_num_entries(az.za, 0);
+    for (zip_int64_t i = 0; bloco && i < quantidade; i++) {
+        if (NomeDoMembro(az.za, (zip_uint64_t)i, nome, sizeof nome) != 0) continue;
+        if (!NomeSelecionado(nome, membro)) continue;
+        AreaMembro destino = {area, sala, 0};
+        const char *texto;
+        int codigo = PassarMembro(&az, (zip_uint64_t)i, nome, GuardarNaArea, &destino, bloco, &texto);
+        if (codigo == PK_OK) {
+            *tamanho = destino.recebidos;
+            resultado = 1;
+        } else if (codigo == MembroExcedeArea) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            uint64_t registrado = zip_stat_index(az.za, (zip_uint64_t)i, 0, &st) == 0 &&
+                                          (st.valid & ZIP_STAT_SIZE)
+                                      ? st.size
+                                      : 0;
+            *tamanho = registrado > destino.recebidos ? registrado : destino.recebidos;
+            resultado = 2;
+        }
+        break;
+    }
+    free(bloco);
+    FecharArquivoZip(&az);
+    return resultado;
+}
+
 int NomeSelecionado(const char *armazenado, const char *pedido) {
-    return strcmp(armazenado, pedido) == 0 || strcmp(NomeBase(armazenado), pedido) == 0;
+    return strcmp(armazenado, pedido) == 0 ||
+           strcmp(NomeBaseCaminho(NomeBase(armazenado)), pedido) == 0;
 }
 
 int NomeExtracaoSeguro(const char *nome, char *saida, int tamanho) {
@@ -443,11 +493,6 @@ int ResultadoMembros(const Apuracao *a, int vazioPermitido) {
     return a->pior;
 }
 
-int Resumir(void *contexto, char *bytes, size_t n) {
-    AtualizarMD5(bytes, n, (ContextoMD5 *)contexto);
-    return PK_OK;
-}
-
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados) {
     char *bloco = (char *)malloc(TamanhoBloco);
     if (!bloco) return PK_MEM;
@@ -460,16 +505,19 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
             continue;
         }
         if (!Incluido(nome, ifnc, ifnv, achados)) continue;
-        const char *texto;
-        ContextoMD5 resumo;
-        IniciarMD5(&resumo);
-        int (*destino)(void *, char *, size_t) = az->funcoes->ResumoTestado ? Resumir : nullptr;
-        int codigo = PassarMembro(az, (zip_uint64_t)i, nome, destino, &resumo, bloco, &texto);
-        Apurar(&a, codigo);
-        if (codigo == PK_OK && destino) {
-            unsigned char final[16];
-            az->funcoes->ResumoTestado(nome, FinalizarMD5(&resumo, final));
+        const char *texto = "error writing the member";
+        DestinoMembro destino = nullptr;
+        void *contexto = nullptr;
+        int codigo = PK_OK;
+        if (az->funcoes->InicioTestado) codigo = az->funcoes->InicioTestado(nome, &destino, &contexto);
+        if (codigo == PK_OK)
+            codigo = PassarMembro(az, (zip_uint64_t)i, nome, destino, contexto, bloco, &texto);
+        if (az->funcoes->FimTestado) {
+            int antes = codigo;
+            codigo = az->funcoes->FimTestado(nome, codigo);
+            if (codigo != PK_OK && antes == PK_OK) texto = "error writing the member";
         }
+        Apurar(&a, codigo);
         if (opcoes->fQuiet < 2) {
             if (codigo == PK_OK)
                 Imprimir(az->funcoes, "    testing: %-22s   OK\n", nome);
@@ -552,6 +600,19 @@ int PassoSaida(ArquivoZip *az, int ifnc, char **ifnv, char *achados) {
     }
     free(bloco);
     return ResultadoMembros(&a, ifnc == 0);
+}
+
+int GuardarNaArea(void *contexto, char *bytes, size_t n) {
+    AreaMembro *a = (AreaMembro *)contexto;
+    if (a->area) {
+        if (n > a->sala - a->recebidos) {
+            a->recebidos += n;
+            return MembroExcedeArea;
+        }
+        memcpy(a->area + a->recebidos, bytes, n);
+    }
+    a->recebidos += n;
+    return PK_OK;
 }
 
 int GravarNoArquivo(void *contexto, char *bytes, size_t n) {

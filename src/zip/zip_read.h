@@ -5,6 +5,7 @@
 #ifndef VORMELIO_ZIP_READ_H
 #define VORMELIO_ZIP_READ_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Result codes of the passes.
@@ -38,6 +39,10 @@ extern const char *const MensagensErroUnzip[QuantidadeMensagensErroUnzip];
 // The text of a result code, also for codes outside the table.
 const char *TextoErroUnzip(int codigo);
 
+// A destination of a member's plain bytes, block by block: PK_OK to go on,
+// or the code that stops the member.
+typedef int (*DestinoMembro)(void *contexto, char *bytes, size_t n);
+
 // Callbacks of a pass. print receives messages and, in a pass with ncflag 1,
 // the members' bytes; it returns the number of bytes it took (a smaller
 // non-negative number fails the pass as a full disk). replace is asked
@@ -54,9 +59,13 @@ typedef struct USERFUNCTIONS {
                                    unsigned hora, unsigned minuto, char marca,
                                    const char *membro, const char *metodo, uint32_t crc,
                                    char cripto);
-    // When set, the test pass also takes the MD5 of every member as it
-    // unpacks it and reports it here for each member that tested sound.
-    void (*ResumoTestado)(const char *membro, const unsigned char resumo[16]);
+    // Test pass, per member, both optional. InicioTestado comes before the
+    // member is unpacked, with its stored name, and may give a destination
+    // for its plain bytes (a result other than PK_OK fails the member with
+    // that code). FimTestado comes after it with the member's result code
+    // and returns the code that counts for the member.
+    int (*InicioTestado)(const char *membro, DestinoMembro *destino, void **contexto);
+    int (*FimTestado)(const char *membro, int codigo);
     // Totals written by a listing.
     uint64_t TotalSizeComp;
     uint64_t TotalSize;
@@ -101,8 +110,18 @@ int Wiz_UnzipToMemory(const char *arquivo, int64_t inicio, const char *membro,
                       USERFUNCTIONS *funcoes, UzpBuffer *saida);
 void LiberarBufferUnzip(UzpBuffer *buffer);
 
+// The member named membro (stored name or base name) unpacked into area,
+// which holds sala bytes; a null area counts the bytes without keeping
+// them. 1: unpacked whole, *tamanho its size. 2: larger than the area,
+// stopped as soon as it outgrew it; *tamanho the size it reached or the
+// size the archive records, whichever is larger. 0: not unpacked (absent,
+// or failed; *tamanho 0). 3: incomplete callbacks.
+int Wiz_UnzipToArea(const char *arquivo, int64_t inicio, const char *membro,
+                    USERFUNCTIONS *funcoes, char *area, uint64_t sala, uint64_t *tamanho);
+
 // 1 when an include name selects the stored name: equal to it or to its
-// base name (after the last '/' or '\'), exactly.
+// base name (after the last '/' or '\', and a drive prefix), exactly,
+// letter case included.
 int NomeSelecionado(const char *armazenado, const char *pedido);
 
 // Reduces a stored name to the name a member gets in an extraction folder:

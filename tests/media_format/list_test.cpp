@@ -55,8 +55,12 @@ TEST(ListaArquivos, Regras) {
         {"a,b,3,id,md5,x", RegrasEscritor, FalhaListaExcessoParametros, ""},
         {"a,b,3,id,md5,,x", RegrasEscritor, FalhaListaExcessoParametros, ""},
         {"a.txt,xml;;b.txt,xml", RegrasEscritor, 0, "[a.txt|xml][b.txt|xml]"},
-        // The reader: ';' before an entry's first ',' belongs to the path.
-        {"a.txt,xml;;b.txt,xml", RegrasLeitor, 0, "[a.txt|xml][;b.txt|xml]"},
+        // The reader: ';' before an entry's first ',' belongs to the path,
+        // except where it ends an empty entry, which the writers skip too.
+        {"a.txt,xml;;b.txt,xml", RegrasLeitor, 0, "[a.txt|xml][b.txt|xml]"},
+        {";a.txt,xml", RegrasLeitor, 0, "[a.txt|xml]"},
+        {";;a.txt,xml;;;b.txt,xml;", RegrasLeitor, 0, "[a.txt|xml][b.txt|xml]"},
+        {";;a.txt,xml;;;b.txt,xml;", RegrasEscritor, 0, "[a.txt|xml][b.txt|xml]"},
         {"a.txt,xml,0;b.txt,xml,1", RegrasLeitor, 0, "[a.txt|xml|0][b.txt|xml|1]"},
         {"x;y,e;z,f", RegrasLeitor, 0, "[x;y|e][z|f]"},
         {"a.txt,xml,", RegrasLeitor, 0, ""},
@@ -131,7 +135,10 @@ TEST(ListaArquivos, NomeBaseDoLeitor) {
         const char *caminho;
         const char *nome;
     } casos[] = {{"c:\\dir\\a.txt", "a.txt"}, {"c:/dir/sub/a.txt", "a.txt"}, {"a.txt", "a.txt"},
-                 {"dir\\x:y\\b", "b"},        {";b.txt", ";b.txt"},           {"d/", ""}};
+                 {"dir\\x:y\\b", "b"},        {";b.txt", ";b.txt"},           {"d/", ""},
+                 // ':' separates only a drive prefix, as the writer names members.
+                 {"report T10:30.xml", "report T10:30.xml"}, {"c:report.xml", "report.xml"},
+                 {"c:\\dir\\x:y.xml", "x:y.xml"},         {"1:a.xml", "1:a.xml"}};
     for (const auto &k : casos) {
         char saida[300];
         EXPECT_STREQ(NomeBaseLeitor(k.caminho, saida, sizeof saida), k.nome) << k.caminho;

@@ -40,7 +40,12 @@ TEST_F(ArquivoMidia, MembersAndListsMustCorrespond) {
         {"a.txt,xml,0,CERT;b.txt,xml", "(3 x 2 x 2)"},       // its signature is missing
         {"d:/x/a.txt,xml;c:\\y\\b.txt,xml", ""},              // drive letters, both separators
         {"a.txt,xml,;b.txt,xml", ""},                         // ';' after a ',' ends the entry
-        {"a.txt,xml;;b.txt,xml", "(2 x 2 x 1)"},              // the reader sees ";b.txt"
+        {"a.txt,xml;;b.txt,xml", ""},                         // an empty entry is skipped, as the writer does
+        {";a.txt,xml;b.txt,xml;", ""},
+        // A member is named by its whole name, letter case included.
+        {".txt,xml;b.txt,xml", "(2 x 2 x 1)"},
+        {"A.TXT,xml;b.txt,xml", "(2 x 2 x 1)"},
+        {"a.tx,xml;b.txt,xml", "(2 x 2 x 1)"},
     };
     for (const Caso &c : casos) {
         MidiaTeste m;

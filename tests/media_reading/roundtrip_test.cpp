@@ -36,3 +36,41 @@ TEST(IdaEVolta, GeneratedMediaReadsBackByteForByte) {
     EXPECT_STREQ("recibo\r\n", comprovante.data());
     EXPECT_STREQ("01.02.03", l.versao);
 }
+
+// A name holding ':' keeps it (only a drive prefix is dropped), and empty
+// list entries are skipped: the media passes its own self-test and reads
+// back under the names the list gave, with and without a password.
+TEST(IdaEVolta, NamesWithColonsAndEmptyListEntries) {
+    PastaTemporaria entrada, saida;
+    const std::string relatorio = "report T10:30.xml", texto = "<r>10:30</r>\n";
+    EscreverArquivoInteiro(entrada / relatorio, texto);
+    EscreverArquivoInteiro(entrada / "b.bin", "bbb");
+    std::string lista = ";" + entrada / relatorio + ",xml,1,," + Md5Hex(texto) + ";;" +
+                        entrada / "b.bin" + ",bin;";
+    for (const char *senha : {"senha", ""}) {
+        SCOPED_TRACE(*senha ? "with password" : "without password");
+        std::string midia = saida / (std::string(*senha ? "com" : "sem") + ".zuv");
+        char msg[1000] = "";
+        ASSERT_EQ(0, VormelioEx((char *)lista.c_str(), (char *)midia.c_str(), nullptr,
+                                (char *)"CL_PADRAO", (char *)"NFE", (char *)"Notas", (char *)"chave",
+                                (char *)"00", (char *)"01", (char *)"02", (char *)"03", (char *)"SP",
+                                (char *)"info", (char *)senha, msg, sizeof msg))
+            << msg;
+        std::string membros;
+        ExecutarComando("unzip -Z1 " + midia + " 2>/dev/null", &membros);
+        if (*PEER_UNZIP) {
+            EXPECT_EQ(relatorio + "\nb.bin\n", membros);
+        }
+        if (!*senha) continue;
+
+        std::string pasta = saida / "extraido";
+        ASSERT_EQ(0, ExecutarComando("rm -rf " + pasta + " && mkdir " + pasta));
+        Leitura l;
+        l.arquivo = midia;
+        l.pasta = pasta.c_str();
+        l.senha = senha;
+        ASSERT_EQ(0, l.Executar()) << l.msg;
+        EXPECT_EQ(texto, LerArquivoInteiro(pasta + "/" + relatorio));
+        EXPECT_EQ("bbb", LerArquivoInteiro(pasta + "/b.bin"));
+    }
+}
