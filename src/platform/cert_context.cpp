@@ -1,15 +1,18 @@
-// Certificate contexts over OpenSSL's X509: creation from encoded bytes,
-// release, properties, private key and validity period.
+// Certificate contexts over OpenSSL's X509: creation from encoded bytes
+// (kept as given), release, properties, private key, validity period and
+// the identification of a signer's certificate.
 #include "platform/cert_context.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
+#include "platform/cert_der.h"
 #include "platform/cert_error.h"
 
 struct ChavePrivada {
@@ -55,22 +58,16 @@ bool Codificar(int (*i2d)(const T *, unsigned char **), const T *objeto, DadosBi
     return true;
 }
 
-// The content bytes of the serial number's INTEGER, least significant first.
-bool NumeroSerieInvertido(const ASN1_INTEGER *serie, DadosBinarios *saida) {
-    DadosBinarios der = {0, nullptr};
-    if (!Codificar(i2d_ASN1_INTEGER, serie, &der)) return false;
-    // Skip the tag and the length (short or long form).
-    uint32_t inicio = 2;
-    if (der.tamanho >= 2 && (der.bytes[1] & 0x80)) inicio += der.bytes[1] & 0x7F;
-    uint32_t n = der.tamanho > inicio ? der.tamanho - inicio : 0;
+// The serial number's contents as the certificate's bytes encode them,
+// least significant first (needless leading bytes kept, as given).
+bool NumeroSerieInvertido(const unsigned char *certificado, size_t tamanho, DadosBinarios *saida) {
+    ElementoDer serie;
+    if (NumeroSerieCodificado(certificado, tamanho, &serie) != 0) return false;
+    uint32_t n = (uint32_t)serie.tamanho;
     saida->bytes = (unsigned char *)malloc(n ? n : 1);
-    if (!saida->bytes) {
-        LiberarDados(&der);
-        return false;
-    }
-    for (uint32_t i = 0; i < n; i++) saida->bytes[i] = der.bytes[der.tamanho - 1 - i];
+    if (!saida->bytes) return false;
+    for (uint32_t i = 0; i < n; i++) saida->bytes[i] = serie.conteudo[n - 1 - i];
     saida->tamanho = n;
-    LiberarDados(&der);
     return true;
 }
 
@@ -81,11 +78,11 @@ int64_t SegundosDeTempo(const ASN1_TIME *tempo) {
     return (int64_t)timegm(&tm);
 }
 
-DadosCertificado *LerInfo(X509 *x509) {
+DadosCertificado *LerInfo(X509 *x509, const unsigned char *bytes, size_t tamanho) {
     DadosCertificado *info = (DadosCertificado *)calloc(1, sizeof *info);
     if (!info) return nullptr;
     info->versao = (int32_t)X509_get_version(x509);
-    bool ok = NumeroSerieInvertido(X509_get0_serialNumber(x509), &info->numeroSerie) &&
+    bool ok = NumeroSerieInvertido(bytes, tamanho, &info->numeroSerie) &&
               Codificar(i2d_X509_NAME, (const X509_NAME *)X509_get_issuer_name(x509), &info->emissor) &&
               Codificar(i2d_X509_NAME, (const X509_NAME *)X509_get_subject_name(x509), &info->titular) &&
               Codificar(i2d_X509_PUBKEY, (const X509_PUBKEY *)X509_get_X509_PUBKEY(x509),
@@ -119,25 +116,77 @@ DadosCertificado *LerInfo(X509 *x509) {
     return info;
 }
 
+// A signer identified by its subject key identifier stands as this issuer
+// (a name of one attribute, 1.3.6.1.4.1.311.10.7.1, holding the identifier
+// as an OCTET STRING) with the serial number 0, as CryptoAPI gives it.
+const unsigned char OidRdnIdChave[] = {0x06, 0x0A, 0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x0A, 0x07, 0x01};
+
+// The key identifier of such an issuer; false for any other issuer.
+bool IdChaveDoEmissor(const DadosBinarios *emissor, ElementoDer *id) {
+    const unsigned char *p = emissor->bytes, *fim = p + emissor->tamanho;
+    ElementoDer nome, rdn, atributo, oid;
+    return LerElementoDer(p, fim, &nome) == 0 && nome.tag == 0x30 && nome.proximo == fim &&
+           LerElementoDer(nome.conteudo, fim, &rdn) == 0 && rdn.tag == 0x31 && rdn.proximo == fim &&
+           LerElementoDer(rdn.conteudo, fim, &atributo) == 0 && atributo.tag == 0x30 && atributo.proximo == fim &&
+           LerElementoDer(atributo.conteudo, fim, &oid) == 0 && oid.proximo - atributo.conteudo == sizeof OidRdnIdChave &&
+           memcmp(atributo.conteudo, OidRdnIdChave, sizeof OidRdnIdChave) == 0 &&
+           LerElementoDer(oid.proximo, fim, id) == 0 && id->tag == 0x04 && id->proximo == fim;
+}
+
+// The certificate's key identifier: its subject key identifier extension,
+// else the SHA-1 of its encoded public key information. Its length, or 0.
+uint32_t IdChaveDoCertificado(const DadosCertificado *info, unsigned char *saida, uint32_t room) {
+    for (uint32_t i = 0; i < info->quantidadeExtensoes; i++) {
+        const ExtensaoCertificado *e = &info->extensoes[i];
+        ElementoDer id;
+        if (strcmp(e->oid, "2.5.29.14") != 0) continue;
+        if (LerElementoDer(e->valor.bytes, e->valor.bytes + e->valor.tamanho, &id) != 0 || id.tag != 0x04 ||
+            id.tamanho > room)
+            return 0;
+        memcpy(saida, id.conteudo, id.tamanho);
+        return (uint32_t)id.tamanho;
+    }
+    unsigned int n = 0;
+    if (room < 20 || !EVP_Digest(info->chavePublica.bytes, info->chavePublica.tamanho, saida, &n, EVP_sha1(), nullptr))
+        return 0;
+    return n;
+}
+
+// An integer's bytes (least significant first) without the needless most
+// significant ones, as CryptoAPI compares integers.
+uint32_t TamanhoInteiro(const DadosBinarios *inteiro) {
+    uint32_t n = inteiro->tamanho;
+    const unsigned char *b = inteiro->bytes;
+    while (n > 1 && ((b[n - 1] == 0x00 && !(b[n - 2] & 0x80)) || (b[n - 1] == 0xFF && (b[n - 2] & 0x80)))) n--;
+    return n;
+}
+
 }  // namespace
 
-ContextoCertificado *CriarContextoDeX509(X509 *x509, EVP_PKEY *chave) {
-    if (!x509) {
+ContextoCertificado *CriarContextoDeBytes(const unsigned char *bytes, uint32_t tamanho, EVP_PKEY *chave) {
+    if (!bytes || tamanho == 0 || tamanho > (uint32_t)LONG_MAX) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;
     }
+    X509 *x509 = LerBerOuDer(bytes, tamanho, d2i_X509, X509_free);
+    if (!x509) {
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return nullptr;
+    }
+    ERR_clear_error();
     ContextoCertificado *ctx = (ContextoCertificado *)calloc(1, sizeof *ctx);
-    DadosBinarios der = {0, nullptr};
-    if (!ctx || !Codificar(i2d_X509, (const X509 *)x509, &der) || !(ctx->info = LerInfo(x509))) {
-        LiberarDados(&der);
+    if (!ctx || !(ctx->bytesCodificados = (unsigned char *)malloc(tamanho)) ||
+        !(ctx->info = LerInfo(x509, bytes, tamanho))) {
+        if (ctx) free(ctx->bytesCodificados);
         free(ctx);
+        X509_free(x509);
         DefinirErroCertificado(ERRO_CERT_MEMORIA);
         return nullptr;
     }
+    // The context holds the bytes as given: every hash is taken over them.
+    memcpy(ctx->bytesCodificados, bytes, tamanho);
+    ctx->tamanhoCodificado = tamanho;
     ctx->tipoCodificacao = CODIFICACAO_X509_ASN | CODIFICACAO_PKCS7_ASN;
-    ctx->bytesCodificados = der.bytes;
-    ctx->tamanhoCodificado = der.tamanho;
-    X509_up_ref(x509);
     ctx->x509 = x509;
     if (chave) {
         EVP_PKEY_up_ref(chave);
@@ -152,17 +201,7 @@ PCCERT_CONTEXT CriarContextoCertificado(const unsigned char *bytes, int tamanho)
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;
     }
-    const unsigned char *p = bytes;
-    X509 *x509 = d2i_X509(nullptr, &p, tamanho);
-    if (!x509 || p != bytes + tamanho) {
-        // Not one certificate, or bytes left over after it.
-        X509_free(x509);
-        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
-        return nullptr;
-    }
-    ContextoCertificado *ctx = CriarContextoDeX509(x509, nullptr);
-    X509_free(x509);
-    return ctx;
+    return CriarContextoDeBytes(bytes, (uint32_t)tamanho, nullptr);
 }
 
 int LiberarContextoCertificado(PCCERT_CONTEXT certificado) {
@@ -295,9 +334,34 @@ int VerificarValidadeTempo(int64_t agora, const DadosCertificado *info) {
     return 0;
 }
 
-int MesmoEmissorENumeroSerie(const DadosCertificado *a, const DadosCertificado *b) {
-    return a && b && a->emissor.tamanho == b->emissor.tamanho &&
-           a->numeroSerie.tamanho == b->numeroSerie.tamanho &&
-           memcmp(a->emissor.bytes, b->emissor.bytes, a->emissor.tamanho) == 0 &&
-           memcmp(a->numeroSerie.bytes, b->numeroSerie.bytes, a->numeroSerie.tamanho) == 0;
+uint32_t CodificarEmissorIdChave(const unsigned char *id, uint32_t tamanho, unsigned char *saida) {
+    size_t atributo = sizeof OidRdnIdChave + CabecalhoDer(0x04, tamanho, nullptr) + tamanho;
+    size_t rdn = CabecalhoDer(0x30, atributo, nullptr) + atributo;
+    size_t nome = CabecalhoDer(0x31, rdn, nullptr) + rdn;
+    size_t total = CabecalhoDer(0x30, nome, nullptr) + nome;
+    if (saida) {
+        unsigned char *p = saida;
+        p += CabecalhoDer(0x30, nome, p);
+        p += CabecalhoDer(0x31, rdn, p);
+        p += CabecalhoDer(0x30, atributo, p);
+        memcpy(p, OidRdnIdChave, sizeof OidRdnIdChave);
+        p += sizeof OidRdnIdChave;
+        p += CabecalhoDer(0x04, tamanho, p);
+        if (tamanho) memcpy(p, id, tamanho);
+    }
+    return (uint32_t)total;
+}
+
+int IdentificaCertificado(const DadosCertificado *assinante, const DadosCertificado *certificado) {
+    if (!assinante || !certificado) return 0;
+    ElementoDer id;
+    if (IdChaveDoEmissor(&assinante->emissor, &id)) {
+        unsigned char proprio[EVP_MAX_MD_SIZE > 64 ? EVP_MAX_MD_SIZE : 64];
+        uint32_t n = IdChaveDoCertificado(certificado, proprio, sizeof proprio);
+        return n > 0 && n == id.tamanho && memcmp(proprio, id.conteudo, n) == 0;
+    }
+    uint32_t na = TamanhoInteiro(&assinante->numeroSerie), nc = TamanhoInteiro(&certificado->numeroSerie);
+    return assinante->emissor.tamanho == certificado->emissor.tamanho && na == nc &&
+           memcmp(assinante->emissor.bytes, certificado->emissor.bytes, assinante->emissor.tamanho) == 0 &&
+           memcmp(assinante->numeroSerie.bytes, certificado->numeroSerie.bytes, na) == 0;
 }

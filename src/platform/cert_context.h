@@ -83,8 +83,10 @@ typedef struct ChavePrivada ChavePrivada;
 extern "C" {
 #endif
 
-// A context of its own for the certificate (both are referenced, not taken).
-ContextoCertificado *CriarContextoDeX509(struct x509_st *x509, struct evp_pkey_st *chave);
+// A context of its own for the certificate these bytes encode: the bytes
+// are kept as given (BER that is not DER included), the key referenced,
+// not taken (it may be NULL). NULL when the bytes are not one certificate.
+ContextoCertificado *CriarContextoDeBytes(const unsigned char *bytes, uint32_t tamanho, struct evp_pkey_st *chave);
 
 // Reads a property: with dados NULL only its size; ERRO_CERT_MAIS_DADOS when
 // *tamanho is too small (the size needed written back). 0 or -1.
@@ -108,8 +110,16 @@ struct evp_pkey_st *ChaveDoProvedor(const ChavePrivada *chave);
 // (seconds since 1970; 0 for the current time).
 int VerificarValidadeTempo(int64_t agora, const DadosCertificado *info);
 
-// Compares issuer and serial number of two certificate informations: 1 equal.
-int MesmoEmissorENumeroSerie(const DadosCertificado *a, const DadosCertificado *b);
+// 1 when the signer's identifier names the certificate: the same issuer
+// and serial number (compared as integers, needless leading bytes aside),
+// or, for a signer identified by a subject key identifier (its issuer
+// written by CodificarEmissorIdChave), the certificate's key identifier
+// (its subject key identifier extension, else the SHA-1 of its encoded
+// public key information).
+int IdentificaCertificado(const DadosCertificado *assinante, const DadosCertificado *certificado);
+// Writes (when saida is not NULL) the issuer that stands for a signer
+// identified by a subject key identifier; its length.
+uint32_t CodificarEmissorIdChave(const unsigned char *id, uint32_t tamanho, unsigned char *saida);
 
 #ifdef __cplusplus
 }

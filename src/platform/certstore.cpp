@@ -18,8 +18,11 @@
 
 namespace {
 
+// One certificate: its encoded bytes as read, its private key (or NULL)
+// and the SHA-1 of the bytes.
 struct EntradaRepositorio {
-    X509 *x509;
+    unsigned char *bytes;
+    uint32_t tamanho;
     EVP_PKEY *chave;
     unsigned char hash[20];
 };
@@ -41,20 +44,25 @@ int CompararNomes(const void *a, const void *b) {
     return strcmp(*(char *const *)a, *(char *const *)b);
 }
 
-// Reads one PEM entry: its first certificate and its private key, if any.
+// Reads one PEM entry: its first certificate block and its first private
+// key, if any, that needs no passphrase.
 void LerEntradaPem(RepositorioCertificados *repositorio, const char *caminho) {
     BIO *bio = BIO_new_file(caminho, "rb");
     if (!bio) {
         ERR_clear_error();
         return;
     }
-    X509 *x509 = PEM_read_bio_X509(bio, nullptr, SemSenha, nullptr);
-    EVP_PKEY *chave = nullptr;
-    if (x509 && BIO_reset(bio) == 0) chave = PEM_read_bio_PrivateKey(bio, nullptr, SemSenha, nullptr);
+    unsigned char *bytes = nullptr;
+    long tamanho = 0;
+    char *nome = nullptr;
+    if (PEM_bytes_read_bio(&bytes, &tamanho, &nome, PEM_STRING_X509, bio, SemSenha, nullptr) == 1 && tamanho > 0) {
+        EVP_PKEY *chave = BIO_reset(bio) == 0 ? PEM_read_bio_PrivateKey(bio, nullptr, SemSenha, nullptr) : nullptr;
+        if (tamanho <= (long)UINT32_MAX) AdicionarAoRepositorio(repositorio, bytes, (uint32_t)tamanho, chave);
+        EVP_PKEY_free(chave);
+    }
     ERR_clear_error();
-    if (x509) AdicionarAoRepositorio(repositorio, x509, chave);
-    X509_free(x509);
-    EVP_PKEY_free(chave);
+    OPENSSL_free(bytes);
+    OPENSSL_free(nome);
     BIO_free(bio);
 }
 
@@ -76,7 +84,7 @@ bool ContemSemCaixa(const char *texto, const char *procurado) {
     return false;
 }
 
-PCCERT_CONTEXT ContextoDaEntrada(const EntradaRepositorio *e) { return CriarContextoDeX509(e->x509, e->chave); }
+PCCERT_CONTEXT ContextoDaEntrada(const EntradaRepositorio *e) { return CriarContextoDeBytes(e->bytes, e->tamanho, e->chave); }
 
 bool TitularContem(PCCERT_CONTEXT c, const void *texto) {
     char nome[4096];
@@ -85,7 +93,7 @@ bool TitularContem(PCCERT_CONTEXT c, const void *texto) {
 }
 
 bool MesmoAssinante(PCCERT_CONTEXT c, const void *info) {
-    return MesmoEmissorENumeroSerie(c->info, (const DadosCertificado *)info) != 0;
+    return IdentificaCertificado((const DadosCertificado *)info, c->info) != 0;
 }
 
 // The first certificate of the store that meets the criterion, or NULL
@@ -135,10 +143,31 @@ RepositorioCertificados *CriarRepositorioMemoria(void) {
     return r;
 }
 
-int AdicionarAoRepositorio(RepositorioCertificados *repositorio, X509 *x509, EVP_PKEY *chave) {
-    if (!repositorio || !x509) {
+int AdicionarAoRepositorio(RepositorioCertificados *repositorio, const unsigned char *bytes, uint32_t tamanho,
+                           EVP_PKEY *chave) {
+    if (!repositorio || !bytes || tamanho == 0) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return -1;
+    }
+    PCCERT_CONTEXT valido = CriarContextoDeBytes(bytes, tamanho, nullptr);
+    if (!valido) return -1;
+    LiberarContextoCertificado(valido);
+    unsigned char hash[20];
+    unsigned int n = 0;
+    if (!EVP_Digest(bytes, tamanho, hash, &n, EVP_sha1(), nullptr)) {
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return -1;
+    }
+    for (size_t i = 0; i < repositorio->quantidade; i++) {
+        EntradaRepositorio *e = &repositorio->entradas[i];
+        if (memcmp(e->hash, hash, sizeof hash) != 0) continue;
+        // A certificate is in the store once: a repeated one only gives
+        // the first its private key when it had none.
+        if (!e->chave && chave) {
+            EVP_PKEY_up_ref(chave);
+            e->chave = chave;
+        }
+        return 0;
     }
     if (repositorio->quantidade == repositorio->capacidade) {
         size_t nova = repositorio->capacidade ? 2 * repositorio->capacidade : 8;
@@ -151,13 +180,13 @@ int AdicionarAoRepositorio(RepositorioCertificados *repositorio, X509 *x509, EVP
         repositorio->capacidade = nova;
     }
     EntradaRepositorio *e = &repositorio->entradas[repositorio->quantidade];
-    unsigned int n = 0;
-    if (!X509_digest(x509, EVP_sha1(), e->hash, &n)) {
-        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+    if (!(e->bytes = (unsigned char *)malloc(tamanho))) {
+        DefinirErroCertificado(ERRO_CERT_MEMORIA);
         return -1;
     }
-    X509_up_ref(x509);
-    e->x509 = x509;
+    memcpy(e->bytes, bytes, tamanho);
+    e->tamanho = tamanho;
+    memcpy(e->hash, hash, sizeof hash);
     e->chave = nullptr;
     if (chave) {
         EVP_PKEY_up_ref(chave);
@@ -233,7 +262,7 @@ int FecharRepositorioCertificados(RepositorioCertificados *repositorio) {
         return -1;
     }
     for (size_t i = 0; i < repositorio->quantidade; i++) {
-        X509_free(repositorio->entradas[i].x509);
+        free(repositorio->entradas[i].bytes);
         EVP_PKEY_free(repositorio->entradas[i].chave);
     }
     free(repositorio->entradas);
@@ -249,8 +278,11 @@ PCCERT_CONTEXT EnumerarCertificados(RepositorioCertificados *repositorio, PCCERT
     }
     size_t i = 0;
     if (anterior) {
-        // The entry after the one with the same encoding.
-        while (i < repositorio->quantidade && X509_cmp(repositorio->entradas[i].x509, anterior->x509) != 0) i++;
+        // The entry after the one with the same encoding (each is in the store once).
+        while (i < repositorio->quantidade && (repositorio->entradas[i].tamanho != anterior->tamanhoCodificado ||
+                                               memcmp(repositorio->entradas[i].bytes, anterior->bytesCodificados,
+                                                      anterior->tamanhoCodificado) != 0))
+            i++;
         i++;
         LiberarContextoCertificado(anterior);
     }

@@ -21,10 +21,12 @@ extern "C" {
 // not fit in tamanho bytes; -2 when no folder can be named (HOME unset).
 int PastaRepositorio(const char *nome, char *saida, size_t tamanho);
 
-// An empty store in memory, and the adding of a certificate to it (both
-// referenced, not taken; chave may be NULL): 0 or -1.
+// An empty store in memory, and the adding of a certificate's encoded
+// bytes to it (copied; the key referenced, not taken, and may be NULL).
+// A certificate already in the store is not added again; it takes the
+// key when it had none. 0, or -1 when the bytes are not a certificate.
 RepositorioCertificados *CriarRepositorioMemoria(void);
-int AdicionarAoRepositorio(RepositorioCertificados *repositorio, struct x509_st *x509,
+int AdicionarAoRepositorio(RepositorioCertificados *repositorio, const unsigned char *bytes, uint32_t tamanho,
                            struct evp_pkey_st *chave);
 
 // The certificate of the store with this issuer and serial number; NULL when none.

@@ -1,8 +1,10 @@
 // Detached PKCS #7 signed messages on OpenSSL: encoding with the content
-// streamed through a digest, decoding with the detached content streamed
-// after the encoded message.
+// streamed through a digest, decoding (as CMS, so that signers identified
+// by a subject key identifier are read too) with the detached content
+// streamed after the encoded message.
 #include "platform/signed_message.h"
 
+#include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -12,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/cert_der.h"
 #include "platform/cert_error.h"
 
 namespace {
@@ -33,8 +36,10 @@ struct Resumo {
 struct MensagemCripto {
     int codificar;
     Estado estado;
-    PKCS7 *p7;
+    PKCS7 *p7;                 // encoding: the message being signed
+    CMS_ContentInfo *cms;      // decoding: the message decoded
     BIO *bio;                  // encoding: the digest chain the content goes through
+    DadosBinarios certificados;  // encoding: the certificates carried, their bytes one after the other
     unsigned char *bytes;      // encoding: the encoded message; decoding: the message as it comes
     uint32_t tamanho;
     uint32_t capacidade;
@@ -64,7 +69,7 @@ X509 *CertificadoDoAssinante(const InfoMensagemAssinada *info, const DadosCertif
             continue;
         }
         X509 *x509 = nullptr;
-        if (MesmoEmissorENumeroSerie(ctx->info, assinante)) {
+        if (IdentificaCertificado(assinante, ctx->info)) {
             x509 = ctx->x509;
             X509_up_ref(x509);
         }
@@ -74,8 +79,8 @@ X509 *CertificadoDoAssinante(const InfoMensagemAssinada *info, const DadosCertif
     return nullptr;
 }
 
-// The detached signed message without its signature value: the signer's
-// information and the certificates.
+// The detached signed message without its signature value and without
+// certificates: the signer's information.
 PKCS7 *MontarMensagem(const InfoMensagemAssinada *info, EVP_PKEY **chave) {
     if (!info || info->quantidadeAssinantes != 1 || !info->assinantes || !info->assinantes[0].infoCertificado ||
         !(*chave = ChaveDoProvedor(info->assinantes[0].chave))) {
@@ -96,12 +101,6 @@ PKCS7 *MontarMensagem(const InfoMensagemAssinada *info, EVP_PKEY **chave) {
     const int opcoes = PKCS7_DETACHED | PKCS7_BINARY | PKCS7_NOATTR | PKCS7_NOCERTS | PKCS7_PARTIAL;
     PKCS7 *p7 = PKCS7_sign(nullptr, nullptr, nullptr, nullptr, opcoes);
     bool ok = p7 && PKCS7_sign_add_signer(p7, assinante, *chave, md, opcoes) != nullptr;
-    for (uint32_t i = 0; ok && i < info->quantidadeCertificados; i++) {
-        const unsigned char *p = info->certificados[i].bytes;
-        X509 *x509 = d2i_X509(nullptr, &p, (long)info->certificados[i].tamanho);
-        ok = x509 && PKCS7_add_certificate(p7, x509);
-        X509_free(x509);
-    }
     ok = ok && PKCS7_set_detached(p7, 1);
     X509_free(assinante);
     if (!ok) {
@@ -110,6 +109,82 @@ PKCS7 *MontarMensagem(const InfoMensagemAssinada *info, EVP_PKEY **chave) {
         return nullptr;
     }
     return p7;
+}
+
+// The certificates to carry, each exactly as its bytes stand, one after
+// the other (OpenSSL would write its own encoding of them): false when one
+// is not a certificate.
+bool JuntarCertificados(const InfoMensagemAssinada *info, DadosBinarios *saida) {
+    size_t total = 0;
+    for (uint32_t i = 0; i < info->quantidadeCertificados; i++) {
+        PCCERT_CONTEXT ctx = CriarContextoCertificado(info->certificados[i].bytes, (int)info->certificados[i].tamanho);
+        if (!ctx) return false;
+        LiberarContextoCertificado(ctx);
+        total += info->certificados[i].tamanho;
+    }
+    if (total > (size_t)INT_MAX || !(saida->bytes = (unsigned char *)malloc(total ? total : 1))) {
+        DefinirErroCertificado(ERRO_CERT_MEMORIA);
+        return false;
+    }
+    saida->tamanho = 0;
+    for (uint32_t i = 0; i < info->quantidadeCertificados; i++) {
+        memcpy(saida->bytes + saida->tamanho, info->certificados[i].bytes, info->certificados[i].tamanho);
+        saida->tamanho += info->certificados[i].tamanho;
+    }
+    return true;
+}
+
+// The encoded message of a PKCS7 without certificates, with the
+// certificates put into its SignedData's certificates field (after the
+// contentInfo): a block of its own (free it) and its size, or NULL.
+unsigned char *CodificarComCertificados(PKCS7 *p7, const DadosBinarios *certificados, uint32_t *tamanho) {
+    unsigned char *der = nullptr;
+    int n = i2d_PKCS7(p7, &der);
+    if (n <= 0) {
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return nullptr;
+    }
+    const unsigned char *fim = der + n;
+    ElementoDer externo, tipo, explicito, dados, versao, algoritmos, conteudo;
+    bool ok = LerElementoDer(der, fim, &externo) == 0 && LerElementoDer(externo.conteudo, fim, &tipo) == 0 &&
+              LerElementoDer(tipo.proximo, fim, &explicito) == 0 &&
+              LerElementoDer(explicito.conteudo, fim, &dados) == 0 &&
+              LerElementoDer(dados.conteudo, fim, &versao) == 0 &&
+              LerElementoDer(versao.proximo, fim, &algoritmos) == 0 &&
+              LerElementoDer(algoritmos.proximo, fim, &conteudo) == 0;
+    unsigned char *saida = nullptr;
+    if (ok) {
+        size_t campo = certificados->tamanho ? CabecalhoDer(0xA0, certificados->tamanho, nullptr) + certificados->tamanho : 0;
+        size_t interior = dados.tamanho + campo;
+        size_t sequencia = CabecalhoDer(0x30, interior, nullptr) + interior;
+        size_t externoInterior =
+            (size_t)(tipo.proximo - externo.conteudo) + CabecalhoDer(0xA0, sequencia, nullptr) + sequencia;
+        size_t total = CabecalhoDer(0x30, externoInterior, nullptr) + externoInterior;
+        ok = total <= (size_t)INT_MAX && (saida = (unsigned char *)malloc(total)) != nullptr;
+        if (ok) {
+            unsigned char *p = saida;
+            p += CabecalhoDer(0x30, externoInterior, p);
+            memcpy(p, externo.conteudo, (size_t)(tipo.proximo - externo.conteudo));  // the content type
+            p += tipo.proximo - externo.conteudo;
+            p += CabecalhoDer(0xA0, sequencia, p);
+            p += CabecalhoDer(0x30, interior, p);
+            memcpy(p, dados.conteudo, (size_t)(conteudo.proximo - dados.conteudo));  // version to contentInfo
+            p += conteudo.proximo - dados.conteudo;
+            if (certificados->tamanho) {
+                p += CabecalhoDer(0xA0, certificados->tamanho, p);
+                memcpy(p, certificados->bytes, certificados->tamanho);
+                p += certificados->tamanho;
+            }
+            memcpy(p, conteudo.proximo, (size_t)(dados.proximo - conteudo.proximo));  // the signer infos
+            *tamanho = (uint32_t)total;
+        } else {
+            DefinirErroCertificado(ERRO_CERT_MEMORIA);
+        }
+    } else {
+        DefinirErroCertificado(ERRO_CERT_CODIFICACAO);
+    }
+    OPENSSL_free(der);
+    return saida;
 }
 
 bool Acrescentar(MensagemCripto *m, const unsigned char *bytes, uint32_t quantidade) {
@@ -128,8 +203,8 @@ bool Acrescentar(MensagemCripto *m, const unsigned char *bytes, uint32_t quantid
     return true;
 }
 
-int TipoMensagem(const PKCS7 *p7) {
-    switch (OBJ_obj2nid(p7->type)) {
+int TipoMensagem(const CMS_ContentInfo *cms) {
+    switch (OBJ_obj2nid(CMS_get0_type(cms))) {
     case NID_pkcs7_data: return MSG_DADOS;
     case NID_pkcs7_signed: return MSG_ASSINADA;
     case NID_pkcs7_enveloped: return MSG_ENVELOPADA;
@@ -140,50 +215,49 @@ int TipoMensagem(const PKCS7 *p7) {
     }
 }
 
+const EVP_MD *ResumoDoAssinante(CMS_SignerInfo *si) {
+    X509_ALGOR *algoritmo = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &algoritmo, nullptr);
+    return algoritmo ? EVP_get_digestbyobj(algoritmo->algorithm) : nullptr;
+}
+
 // Decodes the encoded message that has come and prepares the digests of its signers.
 int DecodificarMensagem(MensagemCripto *m) {
-    const unsigned char *p = m->bytes;
-    PKCS7 *p7 = m->tamanho ? d2i_PKCS7(nullptr, &p, (long)m->tamanho) : nullptr;
-    if (!p7 || p != m->bytes + m->tamanho) {
-        // Not one PKCS #7 message, or bytes after it.
-        PKCS7_free(p7);
+    // A certificate carried exactly as its store holds it may be BER.
+    CMS_ContentInfo *cms = LerBerOuDer(m->bytes, m->tamanho, d2i_CMS_ContentInfo, CMS_ContentInfo_free);
+    if (!cms) {
         DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
         return -1;
     }
-    if (TipoMensagem(p7) == 0) {
-        PKCS7_free(p7);
+    ERR_clear_error();
+    if (TipoMensagem(cms) == 0) {
+        CMS_ContentInfo_free(cms);
         return Falhar(ERRO_CERT_TIPO_MENSAGEM);
     }
-    if (TipoMensagem(p7) == MSG_ASSINADA && !p7->d.sign) {
-        // Signed data without its SignedData: nothing to verify.
-        PKCS7_free(p7);
-        return Falhar(ERRO_CERT_CODIFICACAO);
-    }
-    if (TipoMensagem(p7) == MSG_ASSINADA) {
-        STACK_OF(PKCS7_SIGNER_INFO) *assinantes = PKCS7_get_signer_info(p7);
-        int n = sk_PKCS7_SIGNER_INFO_num(assinantes);
+    if (TipoMensagem(cms) == MSG_ASSINADA) {
+        STACK_OF(CMS_SignerInfo) *assinantes = CMS_get0_SignerInfos(cms);
+        int n = sk_CMS_SignerInfo_num(assinantes);
         m->resumos = (Resumo *)calloc(n > 0 ? (size_t)n : 1, sizeof *m->resumos);
         if (!m->resumos) {
-            PKCS7_free(p7);
+            CMS_ContentInfo_free(cms);
             return Falhar(ERRO_CERT_MEMORIA);
         }
         m->quantidadeResumos = n > 0 ? n : 0;
         for (int i = 0; i < m->quantidadeResumos; i++) {
-            PKCS7_SIGNER_INFO *si = sk_PKCS7_SIGNER_INFO_value(assinantes, i);
-            const EVP_MD *md = EVP_get_digestbyobj(si->digest_alg->algorithm);
+            const EVP_MD *md = ResumoDoAssinante(sk_CMS_SignerInfo_value(assinantes, i));
             if (!md) {
-                PKCS7_free(p7);
+                CMS_ContentInfo_free(cms);
                 return Falhar(ERRO_CERT_ALGORITMO);
             }
             m->resumos[i].ctx = EVP_MD_CTX_new();
             if (!m->resumos[i].ctx || !EVP_DigestInit_ex(m->resumos[i].ctx, md, nullptr)) {
-                PKCS7_free(p7);
+                CMS_ContentInfo_free(cms);
                 DefinirErroOpenSSL(ERRO_CERT_ALGORITMO);
                 return -1;
             }
         }
     }
-    m->p7 = p7;
+    m->cms = cms;
     free(m->bytes);
     m->bytes = nullptr;
     m->tamanho = m->capacidade = 0;
@@ -209,20 +283,9 @@ int AtualizarCodificacao(MensagemCripto *m, const unsigned char *bytes, uint32_t
         DefinirErroOpenSSL(ERRO_CERT_ASSINATURA);
         return -1;
     }
-    unsigned char *der = nullptr;
-    int n = i2d_PKCS7(m->p7, &der);
-    if (n <= 0) {
-        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
-        return -1;
-    }
-    m->bytes = (unsigned char *)malloc((size_t)n);
-    if (!m->bytes) {
-        OPENSSL_free(der);
-        return Falhar(ERRO_CERT_MEMORIA);
-    }
-    memcpy(m->bytes, der, (size_t)n);
-    m->tamanho = m->capacidade = (uint32_t)n;
-    OPENSSL_free(der);
+    uint32_t n = 0;
+    if (!(m->bytes = CodificarComCertificados(m->p7, &m->certificados, &n))) return -1;
+    m->tamanho = m->capacidade = n;
     BIO_free_all(m->bio);
     m->bio = nullptr;
     m->estado = Concluida;
@@ -266,25 +329,50 @@ int Entregar(const void *valor, uint32_t tamanhoValor, void *dados, uint32_t *ta
     return 0;
 }
 
-PKCS7_SIGNER_INFO *Assinante(MensagemCripto *m, uint32_t indice) {
-    STACK_OF(PKCS7_SIGNER_INFO) *assinantes = PKCS7_get_signer_info(m->p7);
-    if (indice >= (uint32_t)(sk_PKCS7_SIGNER_INFO_num(assinantes) > 0 ? sk_PKCS7_SIGNER_INFO_num(assinantes) : 0))
-        return nullptr;
-    return sk_PKCS7_SIGNER_INFO_value(assinantes, (int)indice);
+CMS_SignerInfo *Assinante(MensagemCripto *m, uint32_t indice) {
+    STACK_OF(CMS_SignerInfo) *assinantes = CMS_get0_SignerInfos(m->cms);
+    int n = sk_CMS_SignerInfo_num(assinantes);
+    if (indice >= (uint32_t)(n > 0 ? n : 0)) return nullptr;
+    return sk_CMS_SignerInfo_value(assinantes, (int)indice);
 }
 
-// The signer's issuer and serial number as a certificate information laid
-// out in one block: the structure, the serial bytes, the issuer bytes.
-int EntregarInfoAssinante(PKCS7_SIGNER_INFO *si, void *dados, uint32_t *tamanho) {
-    unsigned char *emissor = nullptr;
-    int te = i2d_X509_NAME(si->issuer_and_serial->issuer, &emissor);
-    unsigned char *serie = nullptr;
-    int ts = i2d_ASN1_INTEGER(si->issuer_and_serial->serial, &serie);
-    int resultado = -1;
-    if (te > 0 && ts >= 2) {
-        uint32_t inicio = 2;
+// The signer's identifier as a certificate information laid out in one
+// block: the structure, the serial bytes, the issuer bytes. A signer
+// identified by a subject key identifier gets the issuer that stands for
+// it and the serial number 0.
+int EntregarInfoAssinante(CMS_SignerInfo *si, void *dados, uint32_t *tamanho) {
+    ASN1_OCTET_STRING *idChave = nullptr;
+    X509_NAME *nomeEmissor = nullptr;
+    ASN1_INTEGER *numero = nullptr;
+    if (CMS_SignerInfo_get0_signer_id(si, &idChave, &nomeEmissor, &numero) != 1) {
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return -1;
+    }
+    unsigned char *emissor = nullptr, *serie = nullptr;
+    int te = 0, ts = 0;
+    uint32_t ns = 0, inicio = 0;
+    bool ok;
+    if (idChave) {
+        int n = ASN1_STRING_length(idChave);
+        te = n >= 0 ? (int)CodificarEmissorIdChave(ASN1_STRING_get0_data(idChave), (uint32_t)n, nullptr) : 0;
+        emissor = te > 0 ? (unsigned char *)OPENSSL_malloc((size_t)te) : nullptr;
+        if (emissor) CodificarEmissorIdChave(ASN1_STRING_get0_data(idChave), (uint32_t)n, emissor);
+        static const unsigned char zero[] = {0x02, 0x01, 0x00};
+        serie = (unsigned char *)OPENSSL_memdup(zero, sizeof zero);
+        ts = (int)sizeof zero;
+        ok = emissor && serie;
+    } else {
+        te = nomeEmissor ? i2d_X509_NAME(nomeEmissor, &emissor) : -1;
+        ts = numero ? i2d_ASN1_INTEGER(numero, &serie) : -1;
+        ok = te > 0 && ts >= 2;
+    }
+    if (ok) {
+        inicio = 2;
         if (serie[1] & 0x80) inicio += serie[1] & 0x7F;
-        uint32_t ns = (uint32_t)ts > inicio ? (uint32_t)ts - inicio : 0;
+        ns = (uint32_t)ts > inicio ? (uint32_t)ts - inicio : 0;
+    }
+    int resultado = -1;
+    if (ok) {
         const uint32_t cabeca = (uint32_t)((sizeof(DadosCertificado) + 15) / 16 * 16);
         uint32_t necessario = cabeca + ns + (uint32_t)te;
         if (!dados) {
@@ -313,10 +401,22 @@ int EntregarInfoAssinante(PKCS7_SIGNER_INFO *si, void *dados, uint32_t *tamanho)
     return resultado;
 }
 
-bool MesmoAssinante(PKCS7_SIGNER_INFO *si, const DadosCertificado *info) {
-    unsigned char area[2048];
+bool MesmoAssinante(CMS_SignerInfo *si, const DadosCertificado *info) {
+    alignas(16) unsigned char area[2048];
     uint32_t tam = sizeof area;
-    return EntregarInfoAssinante(si, area, &tam) == 0 && MesmoEmissorENumeroSerie((DadosCertificado *)area, info);
+    return EntregarInfoAssinante(si, area, &tam) == 0 && IdentificaCertificado((DadosCertificado *)area, info);
+}
+
+// The DER of the signed attributes as the signature covers them (a SET OF,
+// in the order they came).
+int AtributosAssinados(CMS_SignerInfo *si, unsigned char **der) {
+    STACK_OF(X509_ATTRIBUTE) *atributos = sk_X509_ATTRIBUTE_new_null();
+    int n = CMS_signed_get_attr_count(si);
+    bool ok = atributos != nullptr;
+    for (int i = 0; ok && i < n; i++) ok = sk_X509_ATTRIBUTE_push(atributos, CMS_signed_get_attr(si, i)) > 0;
+    int tamanho = ok ? ASN1_item_i2d((ASN1_VALUE *)atributos, der, ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY)) : -1;
+    sk_X509_ATTRIBUTE_free(atributos);  // the attributes stay the signer's
+    return tamanho;
 }
 
 }  // namespace
@@ -327,19 +427,23 @@ uint32_t CalcularTamanhoMensagemAssinada(const InfoMensagemAssinada *info, uint3
     EVP_PKEY *chave = nullptr;
     PKCS7 *p7 = MontarMensagem(info, &chave);
     if (!p7) return 0;
+    DadosBinarios certificados = {0, nullptr};
     // The signature value is at most the key's size.
     int tamAssinatura = EVP_PKEY_get_size(chave);
     unsigned char *zeros = tamAssinatura > 0 ? (unsigned char *)calloc(1, (size_t)tamAssinatura) : nullptr;
     PKCS7_SIGNER_INFO *si = sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(p7), 0);
-    int n = 0;
-    if (zeros && si && ASN1_OCTET_STRING_set(si->enc_digest, zeros, tamAssinatura)) n = i2d_PKCS7(p7, nullptr);
+    uint32_t n = 0;
+    if (!zeros || !si || !ASN1_OCTET_STRING_set(si->enc_digest, zeros, tamAssinatura)) {
+        DefinirErroOpenSSL(ERRO_CERT_PARAMETRO);
+    } else if (JuntarCertificados(info, &certificados)) {
+        unsigned char *der = CodificarComCertificados(p7, &certificados, &n);
+        if (!der) n = 0;
+        free(der);
+    }
+    free(certificados.bytes);
     free(zeros);
     PKCS7_free(p7);
-    if (n <= 0) {
-        DefinirErroOpenSSL(ERRO_CERT_PARAMETRO);
-        return 0;
-    }
-    return (uint32_t)n;
+    return n;
 }
 
 MensagemCripto *AbrirMensagemParaCodificar(const InfoMensagemAssinada *info) {
@@ -355,6 +459,10 @@ MensagemCripto *AbrirMensagemParaCodificar(const InfoMensagemAssinada *info) {
     }
     m->codificar = 1;
     m->p7 = p7;
+    if (!JuntarCertificados(info, &m->certificados)) {
+        FecharMensagem(m);
+        return nullptr;
+    }
     // Detached: the chain ends in a null sink, so the content is only digested.
     m->bio = PKCS7_dataInit(p7, nullptr);
     if (!m->bio) {
@@ -388,21 +496,21 @@ int ObterParametroMensagem(MensagemCripto *mensagem, uint32_t parametro, uint32_
         return Entregar(mensagem->bytes, mensagem->tamanho, dados, tamanho);
     }
     if (mensagem->estado == AguardandoMensagem) return Falhar(ERRO_CERT_MENSAGEM);
-    PKCS7 *p7 = mensagem->p7;
-    int tipo = TipoMensagem(p7);
+    CMS_ContentInfo *cms = mensagem->cms;
+    int tipo = TipoMensagem(cms);
     switch (parametro) {
     case PARAM_MSG_TIPO: {
         uint32_t t = (uint32_t)tipo;
         return Entregar(&t, sizeof t, dados, tamanho);
     }
     case PARAM_MSG_CONTEUDO: {
-        const ASN1_OCTET_STRING *conteudo = nullptr;
-        if (tipo == MSG_DADOS) conteudo = p7->d.data;
-        else if (tipo == MSG_ASSINADA && p7->d.sign->contents && PKCS7_type_is_data(p7->d.sign->contents))
-            conteudo = p7->d.sign->contents->d.data;
-        else if (tipo != MSG_ASSINADA) return Falhar(ERRO_CERT_TIPO_MENSAGEM);
-        if (!conteudo) return Entregar(nullptr, 0, dados, tamanho);
-        return Entregar(ASN1_STRING_get0_data(conteudo), (uint32_t)ASN1_STRING_length(conteudo), dados, tamanho);
+        // Data, or signed data whose inner content is data: the bytes it carries.
+        if (tipo != MSG_DADOS && tipo != MSG_ASSINADA) return Falhar(ERRO_CERT_TIPO_MENSAGEM);
+        ASN1_OCTET_STRING **conteudo = nullptr;
+        if (tipo == MSG_DADOS || OBJ_obj2nid(CMS_get0_eContentType(cms)) == NID_pkcs7_data)
+            conteudo = CMS_get0_content(cms);
+        if (!conteudo || !*conteudo) return Entregar(nullptr, 0, dados, tamanho);
+        return Entregar(ASN1_STRING_get0_data(*conteudo), (uint32_t)ASN1_STRING_length(*conteudo), dados, tamanho);
     }
     case PARAM_MSG_HASH_CALCULADO:
         if (tipo != MSG_ASSINADA) return Falhar(ERRO_CERT_TIPO_MENSAGEM);
@@ -411,7 +519,7 @@ int ObterParametroMensagem(MensagemCripto *mensagem, uint32_t parametro, uint32_
         return Entregar(mensagem->resumos[indice].hash, mensagem->resumos[indice].tamanho, dados, tamanho);
     case PARAM_MSG_INFO_CERT_ASSINANTE: {
         if (tipo != MSG_ASSINADA) return Falhar(ERRO_CERT_TIPO_MENSAGEM);
-        PKCS7_SIGNER_INFO *si = Assinante(mensagem, indice);
+        CMS_SignerInfo *si = Assinante(mensagem, indice);
         if (!si) return Falhar(ERRO_CERT_INDICE);
         return EntregarInfoAssinante(si, dados, tamanho);
     }
@@ -424,45 +532,46 @@ int VerificarAssinaturaMensagem(MensagemCripto *mensagem, const DadosCertificado
     ERR_clear_error();  // the last error reflects this call only
     if (!mensagem || !infoAssinante || mensagem->codificar) return Falhar(ERRO_CERT_PARAMETRO);
     if (mensagem->estado != Concluida) return Falhar(ERRO_CERT_MENSAGEM);
-    if (TipoMensagem(mensagem->p7) != MSG_ASSINADA) return Falhar(ERRO_CERT_TIPO_MENSAGEM);
+    if (TipoMensagem(mensagem->cms) != MSG_ASSINADA) return Falhar(ERRO_CERT_TIPO_MENSAGEM);
     int indice = 0;
-    PKCS7_SIGNER_INFO *si = nullptr;
+    CMS_SignerInfo *si = nullptr;
     for (; (si = Assinante(mensagem, (uint32_t)indice)) != nullptr; indice++)
         if (MesmoAssinante(si, infoAssinante)) break;
     if (!si) return Falhar(ERRO_CERT_SEM_ASSINANTE);
     const unsigned char *p = infoAssinante->chavePublica.bytes;
     EVP_PKEY *chave = p ? d2i_PUBKEY(nullptr, &p, (long)infoAssinante->chavePublica.tamanho) : nullptr;
-    const EVP_MD *md = EVP_get_digestbyobj(si->digest_alg->algorithm);
+    const EVP_MD *md = ResumoDoAssinante(si);
     if (!chave || !md) {
         EVP_PKEY_free(chave);
         DefinirErroOpenSSL(!chave ? ERRO_CERT_CODIFICACAO : ERRO_CERT_ALGORITMO);
         return -1;
     }
     const Resumo *r = &mensagem->resumos[indice];
-    STACK_OF(X509_ATTRIBUTE) *atributos = PKCS7_get_signed_attributes(si);
+    const ASN1_OCTET_STRING *assinatura = CMS_SignerInfo_get0_signature(si);
     int verificada = 0;
     uint32_t erro = ERRO_CERT_ASSINATURA;
-    if (sk_X509_ATTRIBUTE_num(atributos) > 0) {
+    if (CMS_signed_get_attr_count(si) > 0) {
         // The signature covers the attributes, which carry the content's digest.
-        ASN1_OCTET_STRING *resumo = PKCS7_digest_from_attributes(atributos);
+        const ASN1_OCTET_STRING *resumo = (const ASN1_OCTET_STRING *)CMS_signed_get0_data_by_OBJ(
+            si, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING);
         if (!resumo || (unsigned int)ASN1_STRING_length(resumo) != r->tamanho ||
             memcmp(ASN1_STRING_get0_data(resumo), r->hash, r->tamanho) != 0) {
             erro = ERRO_CERT_HASH;
         } else {
             unsigned char *der = nullptr;
-            int n = ASN1_item_i2d((ASN1_VALUE *)atributos, &der, ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
+            int n = AtributosAssinados(si, &der);
             EVP_MD_CTX *ctx = EVP_MD_CTX_new();
             verificada = n > 0 && ctx && EVP_DigestVerifyInit(ctx, nullptr, md, nullptr, chave) == 1 &&
-                         EVP_DigestVerify(ctx, ASN1_STRING_get0_data(si->enc_digest),
-                                          (size_t)ASN1_STRING_length(si->enc_digest), der, (size_t)n) == 1;
+                         EVP_DigestVerify(ctx, ASN1_STRING_get0_data(assinatura),
+                                          (size_t)ASN1_STRING_length(assinatura), der, (size_t)n) == 1;
             EVP_MD_CTX_free(ctx);
             OPENSSL_free(der);
         }
     } else {
         EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(chave, nullptr);
         verificada = ctx && EVP_PKEY_verify_init(ctx) == 1 && EVP_PKEY_CTX_set_signature_md(ctx, md) == 1 &&
-                     EVP_PKEY_verify(ctx, ASN1_STRING_get0_data(si->enc_digest),
-                                     (size_t)ASN1_STRING_length(si->enc_digest), r->hash, r->tamanho) == 1;
+                     EVP_PKEY_verify(ctx, ASN1_STRING_get0_data(assinatura), (size_t)ASN1_STRING_length(assinatura),
+                                     r->hash, r->tamanho) == 1;
         EVP_PKEY_CTX_free(ctx);
     }
     EVP_PKEY_free(chave);
@@ -486,17 +595,25 @@ RepositorioCertificados *AbrirRepositorioMensagem(MensagemCripto *mensagem) {
         DefinirErroCertificado(ERRO_CERT_MENSAGEM);
         return nullptr;
     }
-    if (TipoMensagem(mensagem->p7) != MSG_ASSINADA) {
+    if (TipoMensagem(mensagem->cms) != MSG_ASSINADA) {
         DefinirErroCertificado(ERRO_CERT_TIPO_MENSAGEM);
         return nullptr;
     }
     RepositorioCertificados *r = CriarRepositorioMemoria();
-    STACK_OF(X509) *certificados = mensagem->p7->d.sign->cert;
-    for (int i = 0; r && i < sk_X509_num(certificados); i++)
-        if (AdicionarAoRepositorio(r, sk_X509_value(certificados, i), nullptr) != 0) {
+    STACK_OF(X509) *certificados = CMS_get1_certs(mensagem->cms);  // NULL when it carries none
+    for (int i = 0; r && i < sk_X509_num(certificados); i++) {
+        unsigned char *der = nullptr;
+        int n = i2d_X509(sk_X509_value(certificados, i), &der);
+        int adicionado = n > 0 ? AdicionarAoRepositorio(r, der, (uint32_t)n, nullptr) : -1;
+        OPENSSL_free(der);
+        if (adicionado != 0) {
+            if (n <= 0) DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
             FecharRepositorioCertificados(r);
-            return nullptr;
+            r = nullptr;
         }
+    }
+    sk_X509_pop_free(certificados, X509_free);
+    ERR_clear_error();
     return r;
 }
 
@@ -504,6 +621,8 @@ int FecharMensagem(MensagemCripto *mensagem) {
     if (!mensagem) return Falhar(ERRO_CERT_PARAMETRO);
     BIO_free_all(mensagem->bio);
     PKCS7_free(mensagem->p7);
+    CMS_ContentInfo_free(mensagem->cms);
+    free(mensagem->certificados.bytes);
     free(mensagem->bytes);
     for (int i = 0; i < mensagem->quantidadeResumos; i++) EVP_MD_CTX_free(mensagem->resumos[i].ctx);
     free(mensagem->resumos);

@@ -1,6 +1,7 @@
 // The store folder: entries in file-name order, what is not a PEM
 // certificate skipped, keys that count, and the search for a signature key.
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -56,6 +57,63 @@ TEST(RepositorioCertificados, EntriesInFileNameOrderWithTheirKeys) {
     std::vector<std::pair<std::string, bool>> esperados = {
         {"Primeiro", true}, {"Segundo", true}, {"Chave Cifrada", false}, {"Sem Chave", false}};
     EXPECT_EQ(vistos, esperados);
+    EXPECT_EQ(FecharRepositorioCertificados(r), 0);
+}
+
+// Which files give certificates: the first certificate of each PEM file;
+// not hidden files, DER files, trusted-certificate blocks, the second
+// certificate of a file, nor a certificate that an earlier file already
+// gave (whose key it may add).
+TEST(RepositorioCertificados, WhichFilesAndCertificatesAreRead) {
+    PastaTemporaria dir;
+    RepositorioTemporario repositorio(dir / "My");
+    CertificadoGerado a = Com("Primeiro Do Arquivo"), b = Com("Segundo Do Arquivo"), oculto = Com("Oculto"),
+                      der = Com("Em DER"), repetido = Com("Repetido"), chaveDepois = Com("Chave Depois");
+    EscreverArquivoInteiro(dir / "My/1_dois.pem", a.certificadoPem + b.certificadoPem + a.chavePem);
+    repositorio.Adicionar(".2_oculto.pem", oculto);
+    EscreverArquivoInteiro(dir / "My/3_der.cer", der.der);
+    repositorio.Adicionar("4_repetido.pem", repetido);
+    repositorio.Adicionar("5_repetido_de_novo.pem", repetido);
+    repositorio.Adicionar("6_chave_depois.pem", chaveDepois, false);
+    repositorio.Adicionar("7_chave_depois_com_chave.pem", chaveDepois);
+    // A trusted-certificate block is not a certificate block.
+    CertificadoGerado confiavel = Com("Confiavel");
+    BIO *bio = BIO_new_mem_buf(confiavel.certificadoPem.data(), (int)confiavel.certificadoPem.size());
+    X509 *x509 = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    bio = BIO_new(BIO_s_mem());
+    ASSERT_EQ(PEM_write_bio_X509_AUX(bio, x509), 1);
+    char *dados = nullptr;
+    long n = BIO_get_mem_data(bio, &dados);
+    const std::string pemConfiavel(dados, (size_t)n);
+    BIO_free(bio);
+    X509_free(x509);
+    ASSERT_NE(pemConfiavel.find("BEGIN TRUSTED CERTIFICATE"), std::string::npos);
+    EscreverArquivoInteiro(dir / "My/3_confiavel.pem", pemConfiavel + confiavel.chavePem);
+    // A key before the certificate in its file counts as well.
+    CertificadoGerado chaveAntes = Com("Chave Antes");
+    EscreverArquivoInteiro(dir / "My/8_chave_antes.pem", chaveAntes.chavePem + chaveAntes.certificadoPem);
+
+    RepositorioCertificados *r = AbrirRepositorioCertificados("My");
+    ASSERT_NE(r, nullptr);
+    std::vector<std::pair<std::string, bool>> vistos;
+    int passos = 0;
+    for (PCCERT_CONTEXT c = EnumerarCertificados(r, nullptr); c && passos < 20; c = EnumerarCertificados(r, c)) {
+        ChavePrivada *chave = nullptr;
+        bool temChave = AdquirirChavePrivada(c, &chave, nullptr) == 0;
+        if (chave) LiberarChavePrivada(chave);
+        vistos.push_back({Cn(c), temChave});
+        if (++passos == 20) LiberarContextoCertificado(c);
+    }
+    std::vector<std::pair<std::string, bool>> esperados = {
+        {"Primeiro Do Arquivo", true}, {"Repetido", true}, {"Chave Depois", true}, {"Chave Antes", true}};
+    EXPECT_EQ(vistos, esperados);
+    for (const CertificadoGerado *ausente : {&b, &oculto, &der, &confiavel}) {
+        unsigned char hash[20];
+        for (size_t i = 0; i < 20; i++) hash[i] = (unsigned char)std::stoi(ausente->sha1Hex.substr(2 * i, 2), nullptr, 16);
+        EXPECT_EQ(ProcurarCertificadoPorHash(r, hash, 20), nullptr);
+    }
+    EXPECT_EQ(ProcurarCertificadoPorTitular(r, "Segundo Do Arquivo"), nullptr);
     EXPECT_EQ(FecharRepositorioCertificados(r), 0);
 }
 

@@ -3,6 +3,7 @@
 // files, validity period and the state between calls.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -316,6 +317,123 @@ TEST_F(VerificacaoTeste, SignerFoundByIssuerAndSerialInTheMessage) {
     PCCERT_CONTEXT c = ObterCertificadoDoTitular(r, assinante);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(std::string((const char *)c->bytesCodificados, c->tamanhoCodificado), loja.certificados.at("valido").der);
+    LiberarContextoCertificado(c);
+    FecharRepositorioCertificados(r);
+    FecharMensagem(m);
+}
+
+// Signatures both ways with the openssl command line's cms and smime: ours
+// verified by it, its own (issuer and serial number, or subject key
+// identifier) verified by us, a signer whose subject holds only a country
+// and a locality among them.
+TEST_F(VerificacaoTeste, SignaturesOfTheCommandLineBothWays) {
+    if (!TemOpenssl()) GTEST_SKIP() << "openssl command line not found (PEER_OPENSSL)";
+    const std::string f = Conteudo(30001);
+    std::string g = f;
+    g[12345] ^= 0x40;
+    const std::string md5f = Md5Hex(f), md5g = Md5Hex(g);
+    // Ours, verified by cms -verify and smime -verify.
+    for (const char *quem : {"so_local", "id_chave", "valido"}) {
+        SCOPED_TRACE(quem);
+        const std::string nossa = Assinar(f, loja.certificados.at(quem).sha1Hex, "ours.bin");
+        ASSERT_FALSE(nossa.empty());
+        EXPECT_EQ(Verificar(nossa, f, 20000, md5f).resultado, 0);
+        for (const char *comando : {"cms", "smime"})
+            EXPECT_EQ(Openssl(std::string(comando) + " -verify -binary -inform DER -in '" + dir / "ours.bin.p7b" +
+                              "' -content '" + dir / "ours.bin" + "' -noverify -out /dev/null"),
+                      0)
+                << comando;
+    }
+    // Theirs, verified by us.
+    EscreverArquivoInteiro(dir / "f.bin", f);
+    auto Cms = [&](const std::string &quem, const std::string &opcoes) {
+        const std::string entrada = loja.entradas.at(quem), saida = dir / "f.bin.cms.p7b";
+        unlink(saida.c_str());
+        EXPECT_EQ(Openssl("cms -sign " + opcoes + " -binary -outform DER -signer '" + entrada + "' -inkey '" + entrada +
+                          "' -in '" + dir / "f.bin" + "' -out '" + saida + "'"),
+                  0)
+            << opcoes;
+        return LerArquivoInteiro(saida);
+    };
+    const std::string hash = "E#C5326: HASH do arquivo n\xE3o confere com o HASH do PKCS#7 (CMSG_COMPUTED_HASH_PARAM)!\n";
+    struct Caso {
+        const char *nome;
+        std::string assinatura, conteudo, esperado;
+        int resultado;
+        std::string inicio;   // the message begins with this
+    } casos[] = {
+        {"smime, subject of country and locality", AssinarComOpenssl(loja.entradas.at("so_local"), dir / "f.bin"), f,
+         md5f, 0, ""},
+        {"smime, subject of country and locality, tampered",
+         AssinarComOpenssl(loja.entradas.at("so_local"), dir / "f.bin"), g, md5g, -1, "E#C5321: Erro "},
+        {"cms, issuer and serial, SHA-256 with attributes", Cms("valido", ""), f, "", 0, ""},
+        {"cms, key identifier, SHA-256 with attributes", Cms("id_chave", "-keyid"), f, "", 0, ""},
+        {"cms, key identifier, MD5 expected", Cms("id_chave", "-keyid"), f, md5f, -1, hash},
+        {"cms, key identifier, MD5 without attributes", Cms("id_chave", "-keyid -md md5 -noattr"), f, md5f, 0, ""},
+        {"cms, key identifier, MD5 with attributes, tampered", Cms("id_chave", "-keyid -md md5"), g, md5g, -1,
+         "E#C5321: Erro "},
+        {"cms, key identifier, without attributes, tampered", Cms("id_chave", "-keyid -md md5 -noattr"), g, md5g, -1,
+         "E#C5321: Erro "},
+        // The signer's certificate found by its identifier among several.
+        {"cms, key identifier, another certificate first",
+         Cms("id_chave", "-keyid -md md5 -certfile '" + loja.entradas.at("valido") + "'"), f, md5f, 0, ""},
+        {"cms, key identifier, no certificate", Cms("id_chave", "-keyid -nocerts"), f, "", -1, "E#C5319: Erro "},
+        {"cms, subject of country and locality only", Cms("so_local", "-md md5"), f, md5f, 0, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_FALSE(c.assinatura.empty());
+        Resultado r = Verificar(c.assinatura, c.conteudo, 4096, c.esperado);
+        EXPECT_EQ(r.resultado, c.resultado) << r.msg;
+        if (c.inicio.empty() || c.inicio == hash)
+            EXPECT_EQ(r.msg, c.inicio);
+        else
+            EXPECT_EQ(r.msg.substr(0, c.inicio.size()), c.inicio) << r.msg;
+    }
+}
+
+// The signer of a message made with -keyid: its identifier stands as the
+// issuer that names the key identifier, with the serial number 0, and finds
+// the certificate with that subject key identifier in the message.
+TEST_F(VerificacaoTeste, SignerFoundByKeyIdentifierInTheMessage) {
+    if (!TemOpenssl()) GTEST_SKIP() << "openssl command line not found (PEER_OPENSSL)";
+    EscreverArquivoInteiro(dir / "k.bin", "conteudo");
+    const std::string entrada = loja.entradas.at("id_chave");
+    ASSERT_EQ(Openssl("cms -sign -keyid -binary -outform DER -signer '" + entrada + "' -inkey '" + entrada +
+                      "' -certfile '" + loja.entradas.at("valido") + "' -in '" + dir / "k.bin" + "' -out '" +
+                      dir / "k.p7b" + "'"),
+              0);
+    std::string ski;
+    ASSERT_EQ(Openssl("x509 -noout -ext subjectKeyIdentifier -in '" + entrada + "'", &ski), 0);
+    const std::string mensagem = LerArquivoInteiro(dir / "k.p7b");
+    MensagemCripto *m = AbrirMensagemParaDecodificar();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(AtualizarMensagem(m, (const unsigned char *)mensagem.data(), (uint32_t)mensagem.size(), 1), 0);
+    alignas(16) unsigned char info[2048];
+    uint32_t tamanho = sizeof info;
+    ASSERT_EQ(ObterParametroMensagem(m, PARAM_MSG_INFO_CERT_ASSINANTE, 0, info, &tamanho), 0);
+    const DadosCertificado *assinante = (const DadosCertificado *)info;
+    ASSERT_EQ(assinante->numeroSerie.tamanho, 1u);
+    EXPECT_EQ(assinante->numeroSerie.bytes[0], 0);
+    // Name { RDN { 1.3.6.1.4.1.311.10.7.1 OCTET STRING <identifier> } }
+    std::string emissor((const char *)assinante->emissor.bytes, assinante->emissor.tamanho);
+    const std::string oid("\x06\x0A\x2B\x06\x01\x04\x01\x82\x37\x0A\x07\x01\x04\x14", 14);
+    ASSERT_EQ(emissor.size(), 6 + oid.size() + 20);
+    EXPECT_EQ(emissor.substr(0, 6), std::string("\x30\x26\x31\x24\x30\x22", 6));
+    EXPECT_EQ(emissor.substr(6, oid.size()), oid);
+    std::string hexa;
+    for (unsigned char b : emissor.substr(6 + oid.size())) {
+        char d[4];
+        snprintf(d, sizeof d, "%02X:", b);
+        hexa += d;
+    }
+    hexa.pop_back();
+    EXPECT_NE(ski.find(hexa), std::string::npos) << ski << " / " << hexa;
+    RepositorioCertificados *r = AbrirRepositorioMensagem(m);
+    ASSERT_NE(r, nullptr);
+    PCCERT_CONTEXT c = ObterCertificadoDoTitular(r, assinante);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::string((const char *)c->bytesCodificados, c->tamanhoCodificado), loja.certificados.at("id_chave").der);
     LiberarContextoCertificado(c);
     FecharRepositorioCertificados(r);
     FecharMensagem(m);
