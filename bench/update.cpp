@@ -1,7 +1,10 @@
 // Adding a 10 MB file to a media of about 200 MB through AtualizarMidiaZuvEx,
-// against, in the same run, copying the media (cp) plus Info-ZIP's
-// `zip -q -6 -P` of the new file into a copy of the media's archive part.
-// Prints both times, their ratio (ours / peer) and the update's peak RSS.
+// against two peers measured in the same run: copying the media (cp) plus
+// Info-ZIP's `zip -q -6 -P` of the new file into a copy of the media's
+// archive part; and the peer that also does the update's checks: `unzip -t`
+// of the old archive, `cp`, `zip -6 -P` appending the new file, `unzip -t`
+// of the new archive and `md5sum` of it. Prints the times, both ratios
+// (ours / peer) and the update's peak RSS.
 #include <Vormelio.h>
 
 #include <errno.h>
@@ -148,7 +151,7 @@ int main(int argc, char **argv) {
     }
     double verificacao = Agora() - t0;
 
-    std::vector<double> nossos, pares;
+    std::vector<double> nossos, pares, conferidos;
     long pico = 0;
     for (int rodada = 0; rodada < 3; rodada++) {
         std::string copia = pasta + "/copia.zuv", parteCopia = pasta + "/parte-copia.zip";
@@ -164,14 +167,27 @@ int main(int argc, char **argv) {
         if (Executar("cp " + midia + " " + pasta + "/cp.zuv") != 0) return 1;
         if (Executar("cd " + pasta + " && zip -q -6 -P " + Senha + " " + parteCopia + " novo.pdf") != 0) return 1;
         pares.push_back(Agora() - t0);
+
+        // The checking peer, on fresh copies of the media and its archive part.
+        if (Executar("rm -f " + pasta + "/cp.zuv && cp " + parte + " " + parteCopia + " && sync") != 0) return 1;
+        t0 = Agora();
+        if (Executar("unzip -qq -t -P " + std::string(Senha) + " " + parte) != 0) return 1;
+        if (Executar("cp " + midia + " " + pasta + "/cp.zuv") != 0) return 1;
+        if (Executar("cd " + pasta + " && zip -q -6 -P " + Senha + " " + parteCopia + " novo.pdf") != 0) return 1;
+        if (Executar("unzip -qq -t -P " + std::string(Senha) + " " + parteCopia) != 0) return 1;
+        if (Executar("md5sum " + parteCopia + " > /dev/null") != 0) return 1;
+        conferidos.push_back(Agora() - t0);
     }
     std::sort(nossos.begin(), nossos.end());
     std::sort(pares.begin(), pares.end());
-    double nosso = nossos[1], par = pares[1];
+    std::sort(conferidos.begin(), conferidos.end());
+    double nosso = nossos[1], par = pares[1], conferido = conferidos[1];
     printf("update: %.2f s (median of 3), cp + zip -6: %.2f s, ratio %.2f (target <= 1.5)\n", nosso, par, nosso / par);
+    printf("unzip -t + cp + zip -6 + unzip -t + md5sum: %.2f s, ratio %.2f (target <= 0.75)\n", conferido,
+           nosso / conferido);
     printf("of which two full verifications of the media: about %.2f s (%.2f x the peer)\n", 2 * verificacao,
            2 * verificacao / par);
-    printf("update peak RSS: %.1f MiB (target <= 64)\n", pico / 1024.0);
+    printf("update peak RSS: %.1f MiB (target <= 16)\n", pico / 1024.0);
     Executar("rm -rf " + pasta);
     return 0;
 }

@@ -19,7 +19,7 @@ enum { TamBlocoNomes = 64 * 1024 };
 static char **MontarBlocoNomes(ContextoGeracao *g);
 
 int CompactarArquivosGeracao(ContextoGeracao *g) {
-    const ArgumentosGeracao *a = g->a;
+    const ArgumentosMidia *a = g->a;
     if (InstalarFuncoesZip() != 0) {
         FormatarMensagem(a->msg, a->tamMsg, "%s", MsgGerFaltouMemoria);
         return 1;

@@ -16,7 +16,7 @@ static int Falhar(ContextoGeracao *g, const char *mensagem) {
 }
 
 int ConferirArgumentosGeracao(ContextoGeracao *g) {
-    const ArgumentosGeracao *a = g->a;
+    const ArgumentosMidia *a = g->a;
     if (!ArgumentoPresente(a->ListaArquivos)) return Falhar(g, MsgGerFaltouLista);
     if (!ArgumentoPresente(a->ArquivoSaida)) return Falhar(g, MsgGerFaltouSaida);
     if (EstadoArquivo64(a->ArquivoSaida, nullptr, nullptr) == 0) {
@@ -44,7 +44,7 @@ int ConferirArgumentosGeracao(ContextoGeracao *g) {
 }
 
 int ConferirCamposGeracao(ContextoGeracao *g) {
-    const ArgumentosGeracao *a = g->a;
+    const ArgumentosMidia *a = g->a;
     if (ArgumentoPresente(a->ArquivoComprovante)) {
         snprintf(g->CaminhoComprovante, sizeof g->CaminhoComprovante, "%.*s",
                  TamCaminhoComprovante, a->ArquivoComprovante);

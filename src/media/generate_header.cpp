@@ -14,7 +14,7 @@ static const char *PresenteOuVazio(const char *valor) { return ArgumentoPresente
 static const char *NaoVazio(const char *valor) { return valor && valor[0] ? valor : ""; }
 
 int MontarCabecalhoGeracao(ContextoGeracao *g) {
-    const ArgumentosGeracao *a = g->a;
+    const ArgumentosMidia *a = g->a;
     DefinirSenhaEmVigor(a->Senha);
 
     const char *valores[LinhasRegistroParametros] = {

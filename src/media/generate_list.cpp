@@ -18,7 +18,7 @@ static void CopiarCortado(char *destino, size_t tamanho, const char *origem);
 static int AssinaturaDestaChamada(const ContextoGeracao *g, const char *caminho);
 
 int LerListaGeracao(ContextoGeracao *g) {
-    const ArgumentosGeracao *a = g->a;
+    const ArgumentosMidia *a = g->a;
     int r = PercorrerListaArquivos(a->ListaArquivos, RegrasEscritor, &g->QuantidadeEntradas,
                                    GuardarEntrada, g, a->msg, a->tamMsg);
     if (r != 0) return 1;
@@ -31,7 +31,7 @@ int LerListaGeracao(ContextoGeracao *g) {
 
 static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
     ContextoGeracao *g = (ContextoGeracao *)dados;
-    const ArgumentosGeracao *a = g->a;
+    const ArgumentosMidia *a = g->a;
     const char *primeiro = entrada->Parametros[0];
     const char *reservado = NomeReservado(primeiro);
     if (reservado) {

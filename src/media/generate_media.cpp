@@ -21,7 +21,7 @@ VormelioLong VormelioEx(char *ListaArquivos, char *ArquivoSaida, char *ArquivoCo
                         char *InfoAdicionais, char *Senha, char *msg, int tamMsg) {
     SERIALIZAR_MIDIA();
     if (msg && tamMsg > 0) msg[0] = '\0';
-    const ArgumentosGeracao a = {ListaArquivos, ArquivoSaida, ArquivoComprovante, TipoClasse,
+    const ArgumentosMidia a = {ListaArquivos, ArquivoSaida, ArquivoComprovante, TipoClasse,
                                  TipoDocumento, DescricaoDocumento, ChaveSeguranca,
                                  OpcoesFuncionamento, VersaoMaior, VersaoMenor, VersaoRevisao,
                                  UFDestino, InfoAdicionais, Senha, msg, tamMsg};

@@ -8,7 +8,7 @@
 enum { TamMsgTeste = 1000 };
 
 int TestarMidiaGeracao(ContextoGeracao *g) {
-    const ArgumentosGeracao *a = g->a;
+    const ArgumentosMidia *a = g->a;
     char mensagem[TamMsgTeste] = "";
     if (TestaMidiaZuv(a->ArquivoSaida, a->TipoClasse, a->TipoDocumento, g->Entradas, NivelLog,
                       mensagem, TamMsgTeste) != 0) {

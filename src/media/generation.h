@@ -7,33 +7,14 @@
 #include <stdint.h>
 
 #include "Vormelio.h"
+#include "media/arguments.h"
 #include "media/format.h"
 #include "media/version.h"
 
 enum { TamNomeGeracao = 1000, TamCaminhoComprovante = 300 };
 
-// The arguments of one generation, as the caller gave them.
-struct ArgumentosGeracao {
-    char *ListaArquivos;
-    char *ArquivoSaida;
-    char *ArquivoComprovante;
-    char *TipoClasse;
-    char *TipoDocumento;
-    char *DescricaoDocumento;
-    char *ChaveSeguranca;
-    char *OpcoesFuncionamento;
-    char *VersaoMaior;
-    char *VersaoMenor;
-    char *VersaoRevisao;
-    char *UFDestino;
-    char *InfoAdicionais;
-    char *Senha;
-    char *msg;
-    int tamMsg;
-};
-
 struct ContextoGeracao {
-    const ArgumentosGeracao *a;
+    const ArgumentosMidia *a;
     unsigned char Cabecalho[TamCabecalhoMidia];
     ArquivosEntrada Entradas[VORMELIO_MAX_ARQUIVOS];
     int32_t QuantidadeEntradas;

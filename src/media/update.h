@@ -6,8 +6,10 @@
 #include <Vormelio.h>
 #include <stdint.h>
 
+#include "media/arguments.h"
 #include "media/format.h"
 #include "media/generation.h"
+#include "media/media_write.h"
 #include "platform/file_lock.h"
 
 enum {
@@ -15,25 +17,9 @@ enum {
     TamBlocoCopia = 50000,         // archive bytes move in pieces of this size
 };
 
-struct ContextoAtualizacao {
-    // The caller's arguments, as passed.
-    char *ListaArquivos;
-    char *NomeArquivo;
-    char *ArquivoComprovante;
-    char *TipoClasse;
-    char *TipoDocumento;
-    char *DescricaoDocumento;
-    char *ChaveSeguranca;
-    char *OpcoesFuncionamento;
-    char *VersaoMaior;
-    char *VersaoMenor;
-    char *VersaoRevisao;
-    char *UFDestino;
-    char *InfoAdicionais;
-    char *Senha;
-    char *msg;
-    int tamMsg;
-
+// The caller's arguments, as passed (a null class or document type taken as
+// empty), then what the stages hand on.
+struct ContextoAtualizacao : ArgumentosMidia {
     // Values fixed by the argument checks.
     int QuantidadeEntradas;
     char CaminhoComprovante[TamCaminhoComprovante + 1];  // empty: the stored receipt stays
@@ -51,7 +37,7 @@ struct ContextoAtualizacao {
     unsigned char Cabecalho[TamCabecalhoMidia];  // plain while it is rebuilt
     int32_t TamanhoParametros;                     // L1 after the new record
     int32_t TamanhoComprovanteGuardado;            // L2 of the old media
-    int64_t TamanhoComprovanteNovo;                // size of the new receipt file
+    int32_t TamanhoComprovanteNovo;                // size of the new receipt file
     int64_t TamanhoArquivoZip;                     // the extended archive
 
     // The file the media's name stands for, its links followed: what the
@@ -98,6 +84,9 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c);
 // The self-test, and the move over the old media.
 int SubstituirMidiaAntiga(ContextoAtualizacao *c);
 
+// The output descriptor as the shared write pieces take it, its failures
+// naming the media being updated.
+SaidaMidia SaidaAtualizacao(ContextoAtualizacao *c);
 // Closes the output descriptor, the close checked as the last write:
 // 1 with the write failure's message.
 int FecharSaidaAtualizacao(ContextoAtualizacao *c);

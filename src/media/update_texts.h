@@ -1,4 +1,5 @@
-// The messages of the media update, verbatim.
+// The messages of the media update, verbatim; those of writing the new
+// media are the generation's (media_write.cpp).
 #ifndef VORMELIO_MEDIA_UPDATE_TEXTS_H
 #define VORMELIO_MEDIA_UPDATE_TEXTS_H
 
@@ -21,12 +22,7 @@ extern const char MsgAtuCarimbada[];
 extern const char MsgAtuNaoAchouDll[];
 extern const char MsgAtuNaoAchouNomeDll[];
 extern const char MsgAtuErroCriar[];
-extern const char MsgAtuErroGravacao[];
-extern const char MsgAtuGravacaoIncompleta[];
 extern const char MsgAtuErroCompactacao[];
-extern const char MsgAtuErroStat[];
-extern const char MsgAtuErroAberturaStream[];
-extern const char MsgAtuErroLeituraStream[];
 extern const char MsgAtuErroRemover[];
 extern const char MsgAtuErroGravacaoMidia[];
 extern const char MsgAtuErroMover[];

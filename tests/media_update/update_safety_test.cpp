@@ -8,11 +8,14 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include "common/errno_texts.h"
+#include "media/generation_texts.h"
 #include "media/update_texts.h"
 #include "update_harness.h"
 #include "update_support.h"
@@ -27,6 +30,17 @@ extern "C" int renameat2(int pastaDe, const char *de, int pastaPara, const char 
     static Original original = (Original)dlsym(RTLD_NEXT, "renameat2");
     if (AntesDeTrocar) AntesDeTrocar(de, para);
     return original(pastaDe, de, pastaPara, para, opcoes);
+}
+
+// The free-space query runs after the receipt is measured and before it is
+// written; this stand-in lets a test change the receipt there.
+static std::function<void()> AntesDoEspacoLivre;
+
+extern "C" int statvfs(const char *caminho, struct statvfs *v) {
+    using Original = int (*)(const char *, struct statvfs *);
+    static Original original = (Original)dlsym(RTLD_NEXT, "statvfs");
+    if (AntesDoEspacoLivre) AntesDoEspacoLivre();
+    return original(caminho, v);
 }
 
 namespace {
@@ -208,4 +222,30 @@ TEST(AtualizacaoSegura, TheArchiveIsWrittenTwiceNotThreeTimes) {
     double arquivo = (double)LerPartes(midia).arquivo.size();
     EXPECT_GT(gravados, 1.9 * arquivo);
     EXPECT_LT(gravados, 2.3 * arquivo) << gravados << " bytes written for an archive of " << arquivo;
+}
+
+// A new receipt that grows or shrinks after its length and digest were
+// taken is refused, as the generation refuses it: the media would describe
+// bytes it does not hold.
+TEST(AtualizacaoSegura, ReceiptThatChangesSizeDuringTheCallIsRefused) {
+    for (bool cresce : {true, false}) {
+        MidiaPreparada p;
+        std::string comprovante = p.pasta / "comprovante.xml";
+        EscreverArquivoInteiro(comprovante, std::string(5000, 'c'));
+        std::string resumo = Md5Hex(LerArquivoInteiro(p.midia));
+        AntesDoEspacoLivre = [&] {
+            AntesDoEspacoLivre = nullptr;
+            EscreverArquivoInteiro(comprovante, std::string(cresce ? 6000 : 4000, 'c'));
+        };
+        Atualizacao a = p.Chamada(p.novo);
+        a.comprovante = comprovante.c_str();
+        EXPECT_EQ(1, a.Executar()) << cresce;
+        AntesDoEspacoLivre = nullptr;
+        char esperado[2000];
+        snprintf(esperado, sizeof esperado, MsgGerErroLeituraArquivo, comprovante.c_str(), MensagensErrno(EIO));
+        EXPECT_EQ(esperado, a.msg) << cresce;
+        EXPECT_EQ(resumo, Md5Hex(LerArquivoInteiro(p.midia))) << cresce;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(p.pasta.caminho)) << cresce;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(PastaDaBiblioteca(), {getpid()})) << cresce;
+    }
 }
