@@ -64,6 +64,21 @@ FILE *AbrirStreamDescritor(int descritor, const char *modo) { return fdopen(desc
 
 int64_t PosicaoDescritor(int descritor) { return (int64_t)lseek(descritor, 0, SEEK_CUR); }
 
+int PosicionarDescritor(int descritor, int64_t posicao) {
+    return lseek(descritor, (off_t)posicao, SEEK_SET) < 0 ? -1 : 0;
+}
+
+int EstadoDescritor(int descritor, int64_t *tamanho, int64_t *modificacao, uint32_t *modo,
+                    int *pasta) {
+    struct stat st;
+    if (fstat(descritor, &st) != 0) return -1;
+    if (tamanho) *tamanho = (int64_t)st.st_size;
+    if (modificacao) *modificacao = (int64_t)st.st_mtime;
+    if (modo) *modo = (uint32_t)st.st_mode;
+    if (pasta) *pasta = S_ISDIR(st.st_mode) ? 1 : 0;
+    return 0;
+}
+
 FILE *AbrirStream(const char *caminho, const char *modo) {
     char sistema[TamanhoCaminhoSistema];
     if (Sistema(caminho, sistema, sizeof sistema) != 0) return nullptr;

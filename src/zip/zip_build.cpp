@@ -1,7 +1,7 @@
 // Building an archive on libzip: the names checked and named, the password
-// asked through the callback record, every input added as a file source
-// (deflated at the level asked, or stored for the stored suffixes), and the
-// archive written in one step when it is closed. An archive that exists is
+// asked through the callback record, every input added as a source of its
+// own that deflates (or stores) and encrypts it, and the archive written in
+// one step when it is closed. An archive that exists is
 // opened and added to; its members are copied as they are.
 #include "zip/zip_build.h"
 
@@ -10,12 +10,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include "common/text.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
 #include "zip/zip_append.h"
+#include "zip/zip_build_source.h"
 
 ZIPUSERFUNCTIONS *lpZipUserFunctions = nullptr;
 
@@ -31,10 +31,6 @@ struct MembroNovo {
     int utf8;
 };
 
-// A file whose first bytes deflate to no gain is stored: they are read and
-// deflated once to see it.
-enum { TamAmostra = 256 * 1024, MinimoAmostra = 64 * 1024 };
-
 void Avisar(const ZPOPT *opcoes, const char *formato, const char *texto);
 int PedirSenha(const char *arquivo, char *senha);
 int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro);
@@ -43,7 +39,6 @@ int AbrirArquivo(const char *arquivo, const char *sistema, const ZipOrigem *orig
 int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha);
 int DefinirComentario(zip_t *za);
 int CodigoDoErroLibzip(int erro);
-int SemGanho(const MembroNovo *membro, int nivel);
 int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho);
 
 }  // namespace
@@ -235,7 +230,9 @@ int AbrirArquivo(const char *arquivo, const char *sistema, const ZipOrigem *orig
 }
 
 int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha) {
-    zip_source_t *fonte = zip_source_file(za, membro->sistema, 0, 0);
+    int armazenar = opcoes->fLevel == 0 || SufixoArmazenado(membro->nome);
+    zip_source_t *fonte = CriarFonteMembro(za, membro->caminho, membro->tamanho, armazenar,
+                                           armazenar ? 1 : opcoes->fLevel, senha);
     if (!fonte) {
         int erro = zip_error_code_zip(zip_get_error(za));
         return erro == ZIP_ER_MEMORY ? ZipErroMemoria : ZipErroAbrirEntrada;
@@ -247,40 +244,8 @@ int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, co
         int erro = zip_error_code_zip(zip_get_error(za));
         return erro == ZIP_ER_MEMORY ? ZipErroMemoria : ZipErroParametros;
     }
-    zip_uint64_t i = (zip_uint64_t)indice;
-    int armazenar = opcoes->fLevel == 0 || SufixoArmazenado(membro->nome) ||
-                    SemGanho(membro, opcoes->fLevel);
-    if (zip_set_file_compression(za, i, armazenar ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 armazenar ? 0 : (zip_uint32_t)opcoes->fLevel) != 0)
-        return ZipErroLogica;
-    if (senha && zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, senha) != 0)
-        return ZipErroLogica;
+    if (senha && MarcarMembroCifrado(za, (zip_uint64_t)indice) != 0) return ZipErroLogica;
     return ZipOk;
-}
-
-// 1 when the file's first bytes do not become smaller when deflated at the
-// level (the file is then stored, as deflating it would gain nothing).
-int SemGanho(const MembroNovo *membro, int nivel) {
-    if (membro->tamanho < MinimoAmostra) return 0;
-    int d = AbrirDescritorLeitura(membro->caminho);
-    if (d < 0) return 0;
-    unsigned char *amostra = (unsigned char *)malloc(2 * TamAmostra);
-    int32_t lidos = amostra ? LerDescritorInteiro(d, amostra, TamAmostra) : -1;
-    FecharDescritor(d);
-    int semGanho = 0;
-    z_stream z;
-    memset(&z, 0, sizeof z);
-    if (lidos > 0 && deflateInit2(&z, nivel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) == Z_OK) {
-        z.next_in = amostra;
-        z.avail_in = (uInt)lidos;
-        z.next_out = amostra + TamAmostra;
-        z.avail_out = TamAmostra;
-        int r = deflate(&z, Z_FINISH);
-        semGanho = r != Z_STREAM_END || z.total_out >= (uLong)lidos;
-        deflateEnd(&z);
-    }
-    free(amostra);
-    return semGanho;
 }
 
 int DefinirComentario(zip_t *za) {

@@ -4,6 +4,8 @@
 // at the end the CRC and the size.
 #include "zip/zip_pkware_read.h"
 
+#include "zip/zip_pkware.h"
+
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,44 +14,7 @@
 
 namespace {
 
-const size_t TamCabecalhoCifra = 12;
 const size_t TamEntrada = 64 * 1024;
-
-struct Chaves {
-    uint32_t k0, k1, k2;
-};
-
-const z_crc_t *TabelaCrc() {
-    static const z_crc_t *tabela = get_crc_table();
-    return tabela;
-}
-
-inline void AtualizarChaves(Chaves *c, const z_crc_t *t, unsigned char b) {
-    c->k0 = (uint32_t)t[(c->k0 ^ b) & 0xff] ^ (c->k0 >> 8);
-    c->k1 = (c->k1 + (c->k0 & 0xff)) * 134775813u + 1;
-    c->k2 = (uint32_t)t[(c->k2 ^ (c->k1 >> 24)) & 0xff] ^ (c->k2 >> 8);
-}
-
-void IniciarChaves(Chaves *c, const char *senha) {
-    const z_crc_t *t = TabelaCrc();
-    c->k0 = 305419896u;
-    c->k1 = 591751049u;
-    c->k2 = 878082192u;
-    for (const unsigned char *p = (const unsigned char *)senha; *p; p++) AtualizarChaves(c, t, *p);
-}
-
-// In place; the keys live in registers for the whole run.
-void Decifrar(Chaves *chaves, unsigned char *p, size_t n) {
-    const z_crc_t *t = TabelaCrc();
-    Chaves c = *chaves;
-    for (size_t i = 0; i < n; i++) {
-        unsigned temp = (c.k2 | 2) & 0xffff;
-        unsigned char b = (unsigned char)(p[i] ^ (unsigned char)((temp * (temp ^ 1)) >> 8));
-        p[i] = b;
-        AtualizarChaves(&c, t, b);
-    }
-    *chaves = c;
-}
 
 // The high byte of the DOS time of a local time stamp, as libzip derives it.
 unsigned ByteAltoHoraDos(time_t instante) {
@@ -85,7 +50,7 @@ int Entregar(Saida *s, char *bytes, size_t n) {
 }
 
 // Stored: the plain bytes go out block by block.
-void PassarArmazenado(zip_file_t *zf, Chaves *chaves, zip_uint64_t restante, char *bloco,
+void PassarArmazenado(zip_file_t *zf, ChavesPkware *chaves, zip_uint64_t restante, char *bloco,
                       size_t tamanhoBloco, Saida *s, LeituraPkware *r) {
     while (restante > 0) {
         size_t n = restante < tamanhoBloco ? (size_t)restante : tamanhoBloco;
@@ -95,13 +60,13 @@ void PassarArmazenado(zip_file_t *zf, Chaves *chaves, zip_uint64_t restante, cha
             return;
         }
         restante -= n;
-        Decifrar(chaves, (unsigned char *)bloco, n);
+        DecifrarPkware(chaves, (unsigned char *)bloco, n);
         if ((r->erroDestino = Entregar(s, bloco, n)) != 0) return;
     }
 }
 
 // Deflated: the output block is filled whole before it goes out.
-void PassarComprimido(zip_file_t *zf, Chaves *chaves, zip_uint64_t restante, char *bloco,
+void PassarComprimido(zip_file_t *zf, ChavesPkware *chaves, zip_uint64_t restante, char *bloco,
                       size_t tamanhoBloco, Saida *s, LeituraPkware *r) {
     unsigned char *entrada = (unsigned char *)malloc(TamEntrada);
     z_stream z;
@@ -122,7 +87,7 @@ void PassarComprimido(zip_file_t *zf, Chaves *chaves, zip_uint64_t restante, cha
                 break;
             }
             restante -= n;
-            Decifrar(chaves, entrada, n);
+            DecifrarPkware(chaves, entrada, n);
             z.next_in = entrada;
             z.avail_in = (uInt)n;
         }
@@ -158,7 +123,7 @@ int LerMembroPkware(zip_t *za, zip_uint64_t i, const char *senha, char *bloco, s
                                   ZIP_STAT_COMP_SIZE | ZIP_STAT_SIZE | ZIP_STAT_CRC;
     if ((st.valid & precisos) != precisos || st.encryption_method != ZIP_EM_TRAD_PKWARE ||
         (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) ||
-        st.comp_size < TamCabecalhoCifra)
+        st.comp_size < TamCabecalhoPkware)
         return -1;
 
     // The raw bytes: the encryption header, then the data as stored.
@@ -168,7 +133,7 @@ int LerMembroPkware(zip_t *za, zip_uint64_t i, const char *senha, char *bloco, s
         if (r->erroAbertura == ZIP_ER_OK) r->erroAbertura = ZIP_ER_INTERNAL;
         return 0;
     }
-    unsigned char cabecalho[TamCabecalhoCifra];
+    unsigned char cabecalho[TamCabecalhoPkware];
     int codigo = LerBruto(zf, cabecalho, sizeof cabecalho);
     if (codigo != ZIP_ER_OK) {
         zip_fclose(zf);
@@ -176,10 +141,10 @@ int LerMembroPkware(zip_t *za, zip_uint64_t i, const char *senha, char *bloco, s
         zip_error_set(zip_get_error(za), codigo, 0);
         return 0;
     }
-    Chaves chaves;
-    IniciarChaves(&chaves, senha);
-    Decifrar(&chaves, cabecalho, sizeof cabecalho);
-    unsigned verificador = cabecalho[TamCabecalhoCifra - 1];
+    ChavesPkware chaves;
+    IniciarChavesPkware(&chaves, senha);
+    DecifrarPkware(&chaves, cabecalho, sizeof cabecalho);
+    unsigned verificador = cabecalho[TamCabecalhoPkware - 1];
     int confere = verificador == ((st.crc >> 24) & 0xff);
     if ((st.valid & ZIP_STAT_MTIME) && verificador == ByteAltoHoraDos(st.mtime)) confere = 1;
     if (!confere) {
@@ -192,7 +157,7 @@ int LerMembroPkware(zip_t *za, zip_uint64_t i, const char *senha, char *bloco, s
     // Only the member's own bytes are asked for: a read past them would make
     // libzip check a CRC over the still encrypted data.
     Saida s = {destino, contexto, (uint32_t)crc32(0, Z_NULL, 0), 0};
-    zip_uint64_t restante = st.comp_size - TamCabecalhoCifra;
+    zip_uint64_t restante = st.comp_size - TamCabecalhoPkware;
     if (st.comp_method == ZIP_CM_STORE)
         PassarArmazenado(zf, &chaves, restante, bloco, tamanhoBloco, &s, r);
     else

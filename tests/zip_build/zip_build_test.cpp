@@ -3,6 +3,7 @@
 // archive that exists, and Info-ZIP's unzip reading what was built.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "support/fixtures.h"
 #include "zip/zip_build.h"
+#include "zip/zip_read.h"
 
 namespace {
 
@@ -289,6 +291,159 @@ TEST_F(ZipBuild, ComentarioEMensagens) {
     ASSERT_NE(za, nullptr);
     EXPECT_STREQ(zip_get_archive_comment(za, nullptr, 0), "comentario de teste");
     zip_discard(za);
+}
+
+// Bytes that do not compress, from a seed.
+std::string Aleatorio(size_t n, uint32_t semente) {
+    std::string s(n, '\0');
+    for (auto &c : s) c = (char)((semente = semente * 1103515245u + 12345u) >> 24);
+    return s;
+}
+
+std::string UmaSenha = "segredo";
+int ResponderSenha(char *resposta, int tamanho, const char *, const char *) {
+    snprintf(resposta, (size_t)tamanho, "%s", UmaSenha.c_str());
+    return 0;
+}
+
+// A member as the library's own reader hands it out (the member output
+// pass, which decrypts traditionally encrypted members itself).
+std::string Entregue;
+int Receber(char *texto, unsigned long tamanho) {
+    Entregue.append(texto, tamanho);
+    return (int)tamanho;
+}
+std::string LerComAdaptador(const std::string &arquivo, const char *membro) {
+    USERFUNCTIONS f = {};
+    f.print = Receber;
+    f.password = ResponderSenha;
+    DCL o = {};
+    o.lpszZipFN = arquivo.c_str();
+    o.ncflag = 1;
+    o.fQuiet = 2;
+    char *nomes[1] = {(char *)membro};
+    Entregue.clear();
+    EXPECT_EQ(PK_OK, Wiz_SingleEntryUnzip(1, nomes, 0, nullptr, &o, &f)) << membro;
+    return Entregue;
+}
+
+int DescritoresAbertos() {
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d)) n++;
+        closedir(d);
+    }
+    return n;
+}
+
+// Members of every kind the builder makes, encrypted and plain: empty,
+// around the sample's minimum and size, over several blocks, stored by
+// suffix or for lack of gain. Info-ZIP's unzip, libzip and the library's
+// own reader give each one back byte for byte; a deflated member's data is
+// zlib's level-6 stream of the whole file (the sample's stream goes on,
+// nothing is inserted at its end), behind the 12-byte header when it is
+// encrypted.
+TEST_F(ZipBuild, MembrosDeTodosOsTamanhos) {
+    const size_t K = 1024;
+    struct Caso {
+        const char *nome;
+        std::string bytes;
+        uint16_t metodo;
+    } casos[] = {
+        {"vazio.txt", "", ZIP_CM_DEFLATE},
+        {"um.txt", "x", ZIP_CM_DEFLATE},
+        {"curto.bin", Aleatorio(64 * K - 1, 1), ZIP_CM_DEFLATE},       // below the minimum: not sampled
+        {"minimo.bin", Aleatorio(64 * K, 2), ZIP_CM_STORE},
+        {"amostra.xml", Texto(256 * K), ZIP_CM_DEFLATE},
+        {"amostra1.bin", Aleatorio(256 * K + 1, 3), ZIP_CM_STORE},
+        {"grande.xml", Texto(3 * K * K + 17), ZIP_CM_DEFLATE},
+        {"blocos.bin", Aleatorio(512 * K, 4), ZIP_CM_STORE},
+        {"misto.dat", Aleatorio(256 * K, 5) + Texto(K * K), ZIP_CM_STORE},     // the sample decides
+        {"misto2.dat", Texto(256 * K) + Aleatorio(K * K, 6), ZIP_CM_DEFLATE},
+        {"pacote.zip", Texto(300000), ZIP_CM_STORE},
+    };
+    std::vector<std::string> nomes;
+    for (const Caso &k : casos) nomes.push_back(Criar(k.nome, k.bytes));
+    for (int cifrar : {1, 0}) {
+        SCOPED_TRACE(cifrar ? "encrypted" : "plain");
+        opcoes.fEncrypt = cifrar;
+        std::string arquivo = pasta / (cifrar ? "cifrado.zip" : "claro.zip");
+        ASSERT_EQ(ZipOk, Compactar(arquivo, nomes));
+        int erro = 0;
+        zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+        ASSERT_NE(za, nullptr);
+        zip_set_default_password(za, "segredo");
+        for (const Caso &k : casos) {
+            zip_stat_t st;
+            ASSERT_EQ(0, zip_stat(za, k.nome, 0, &st)) << k.nome;
+            EXPECT_EQ(st.comp_method, k.metodo) << k.nome;
+            EXPECT_EQ(st.encryption_method, cifrar ? ZIP_EM_TRAD_PKWARE : ZIP_EM_NONE) << k.nome;
+            EXPECT_EQ(st.size, k.bytes.size()) << k.nome;
+            EXPECT_EQ(st.crc, (uint32_t)crc32(0, (const Bytef *)k.bytes.data(), (uInt)k.bytes.size()))
+                << k.nome;
+            size_t dados = k.metodo == ZIP_CM_STORE ? k.bytes.size() : TamanhoDeflate(k.bytes);
+            EXPECT_EQ(st.comp_size, dados + (cifrar ? 12 : 0)) << k.nome;
+            zip_file_t *zf = zip_fopen(za, k.nome, 0);
+            ASSERT_NE(zf, nullptr) << k.nome;
+            std::string lido(k.bytes.size() + 1, '\0');
+            EXPECT_EQ(zip_fread(zf, &lido[0], lido.size()), (zip_int64_t)k.bytes.size()) << k.nome;
+            lido.resize(k.bytes.size());
+            EXPECT_TRUE(lido == k.bytes) << k.nome;
+            zip_fclose(zf);
+            EXPECT_TRUE(LerComAdaptador(arquivo, k.nome) == k.bytes) << k.nome;
+        }
+        zip_discard(za);
+        if (std::string(PEER_UNZIP).empty()) continue;
+        std::string saida;
+        EXPECT_EQ(0, ExecutarComando(std::string(PEER_UNZIP) + " -P segredo -t '" + arquivo + "'", &saida))
+            << saida;
+        std::string destino = pasta / (cifrar ? "x1" : "x0");
+        EXPECT_EQ(0, ExecutarComando(std::string(PEER_UNZIP) + " -qq -P segredo '" + arquivo + "' -d '" +
+                                     destino + "'"));
+        for (const Caso &k : casos)
+            EXPECT_TRUE(LerArquivoInteiro(destino + "/" + k.nome) == k.bytes) << k.nome;
+    }
+    if (std::string(PEER_UNZIP).empty()) GTEST_SKIP() << "unzip not found";
+}
+
+// The 11 leading bytes of the encryption header are random: two members
+// with the same bytes and password, in one archive and in two, start with
+// different encrypted headers.
+TEST_F(ZipBuild, CabecalhoDeCifraAleatorio) {
+    opcoes.fEncrypt = 1;
+    std::string texto = Texto(1000);
+    std::vector<std::string> nomes = {Criar("a.txt", texto), Criar("b.txt", texto)};
+    std::vector<std::string> cabecalhos;
+    for (const char *nome : {"um.zip", "dois.zip"}) {
+        std::string arquivo = pasta / nome;
+        ASSERT_EQ(ZipOk, Compactar(arquivo, nomes));
+        int erro = 0;
+        zip_t *za = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
+        ASSERT_NE(za, nullptr);
+        for (zip_uint64_t i = 0; i < 2; i++) {
+            zip_file_t *zf = zip_fopen_index(za, i, ZIP_FL_ENCRYPTED);
+            ASSERT_NE(zf, nullptr);
+            char cabecalho[11];
+            ASSERT_EQ(zip_fread(zf, cabecalho, sizeof cabecalho), 11);
+            cabecalhos.emplace_back(cabecalho, sizeof cabecalho);
+            zip_fclose(zf);
+        }
+        zip_discard(za);
+    }
+    for (size_t i = 0; i < cabecalhos.size(); i++)
+        for (size_t j = 0; j < i; j++) EXPECT_NE(cabecalhos[i], cabecalhos[j]) << i << " " << j;
+}
+
+// An input that opens but cannot be read fails the build as a read error:
+// no archive is left, and the descriptor the library opened for it is
+// closed again.
+TEST_F(ZipBuild, EntradaIlegivel) {
+    opcoes.fEncrypt = 1;
+    std::string arquivo = pasta / "f.zip";
+    int antes = DescritoresAbertos();
+    EXPECT_EQ(ZipErroLeitura, Compactar(arquivo, {Criar("a.txt", Texto(300000)), "/proc/self/mem"}));
+    EXPECT_FALSE(ArquivoExiste(arquivo));
+    EXPECT_EQ(antes, DescritoresAbertos());
 }
 
 TEST(MensagensErroZip, Textos) {
