@@ -5,9 +5,11 @@
  * ObterInfoICP_brasil takes: from the current user's certificate store or
  * from a certificate's encoded bytes. The store "My" is the folder named by
  * the environment variable VORMELIO_CERT_STORE (default
- * $HOME/.local/share/vormelio/certs/My); each entry is a PEM file with one
- * certificate and, optionally, its unencrypted private key, enumerated in
- * file-name order. A missing folder is an empty store.
+ * $HOME/.local/share/vormelio/certs/My); each entry is a PEM file with a
+ * certificate (the file's first) and, optionally, its unencrypted private
+ * key, enumerated in file-name order; hidden files and files without a PEM
+ * certificate are skipped, and a certificate is in the store once however
+ * many files hold it. A missing folder is an empty store.
  *
  * Every context obtained here is released with LiberarContextoCertificado.
  * Failures leave a code and its text for UltimoErroCertificado and
@@ -49,7 +51,9 @@ VORMELIO_CERT_API PCCERT_CONTEXT ProcurarCertificadoPorHash(RepositorioCertifica
 VORMELIO_CERT_API PCCERT_CONTEXT ProcurarCertificadoPorTitular(RepositorioCertificados *repositorio,
     const char *texto);
 
-/* A context for a DER-encoded certificate; NULL when the bytes are not one. */
+/* A context for an encoded certificate (DER, or BER such as a serial number
+ * with a needless leading zero): it holds exactly these bytes, and its
+ * hashes are over them. NULL when the bytes are not one certificate. */
 VORMELIO_CERT_API PCCERT_CONTEXT CriarContextoCertificado(const unsigned char *bytes, int tamanho);
 /* Releases a context; 0. */
 VORMELIO_CERT_API int LiberarContextoCertificado(PCCERT_CONTEXT certificado);

@@ -87,9 +87,15 @@ bool ContemSemCaixa(const char *texto, const char *procurado) {
 PCCERT_CONTEXT ContextoDaEntrada(const EntradaRepositorio *e) { return CriarContextoDeBytes(e->bytes, e->tamanho, e->chave); }
 
 bool TitularContem(PCCERT_CONTEXT c, const void *texto) {
-    char nome[4096];
-    ObterNomeCertificado(c, NOME_RDN, TEXTO_NOME_SIMPLES, nome, sizeof nome);
-    return ContemSemCaixa(nome, (const char *)texto);
+    // The whole name: its text takes at most two characters for each byte
+    // of its encoding (a doubled quote), separators included.
+    uint32_t room = 2 * c->info->titular.tamanho + 16;
+    char *nome = (char *)malloc(room);
+    if (!nome) return false;
+    ObterNomeCertificado(c, NOME_RDN, TEXTO_NOME_SIMPLES, nome, room);
+    bool contem = ContemSemCaixa(nome, (const char *)texto);
+    free(nome);
+    return contem;
 }
 
 bool MesmoAssinante(PCCERT_CONTEXT c, const void *info) {

@@ -157,6 +157,10 @@ TEST(RepositorioCertificados, SubjectSearchIgnoresTheCaseOfAccentedLetters) {
     RepositorioTemporario repositorio(dir / "My");
     repositorio.Adicionar("1.pem", Com("Jose Avila"));
     repositorio.Adicionar("2.pem", Com("Jos\xC3\xA9 \xC3\x81vila"));   // José Ávila
+    // The whole subject is searched, however long.
+    OpcoesCertificado longo;
+    longo.titular = {{"OU", std::string(5000, 'u')}, {"OU", "Fim de um nome longo"}, {"CN", "Nome Longo"}};
+    repositorio.Adicionar("3.pem", GerarCertificado(longo));
     RepositorioCertificados *r = AbrirRepositorioCertificados("My");
     ASSERT_NE(r, nullptr);
     struct Caso {
@@ -168,6 +172,7 @@ TEST(RepositorioCertificados, SubjectSearchIgnoresTheCaseOfAccentedLetters) {
         {"\xE1vila", "Jos\xE9 \xC1vila"},
         {"JOSE AVILA", "Jose Avila"},
         {"jos\xE9 avila", nullptr},
+        {"fim de um nome longo", "Nome Longo"},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.texto);
