@@ -136,13 +136,21 @@ struct Trabalhador {
         }
         FecharArquivoEncripto();
         r += " " + Passo("abrir", AbrirArquivoCripto(T(pasta / "r.dat"), msg, sizeof msg), msg);
+        r += LerTodas(LerArquivoCripto, 0, msg, sizeof msg);
+        FecharArquivoCripto();
+        return r;
+    }
+
+    // Every line a reader gives while it answers umaLinha, each behind a
+    // '|', then their number and the message left at the end.
+    static std::string LerTodas(int (*ler)(char *, int, char *, int, int *), int umaLinha, char *msg, int tamMsg) {
+        std::string r;
         char linha[300];
         int lidos = 0, n = 0;
-        while (LerArquivoCripto(linha, sizeof linha, msg, sizeof msg, &lidos) == 0) {
+        while (ler(linha, sizeof linha, msg, tamMsg, &lidos) == umaLinha) {
             r += "|" + std::string(linha, (size_t)lidos);
             n++;
         }
-        FecharArquivoCripto();
         return r + " " + std::to_string(n) + " [" + msg + "]";
     }
 
@@ -171,14 +179,9 @@ struct Trabalhador {
     std::string ArquivoDeLinhas() {
         char msg[500] = "";
         std::string r = Passo("abrir-linhas", AbrirArquivoBinario(T(pasta / "linhas.txt"), msg, sizeof msg), msg);
-        char linha[300];
-        int lidos = 0, n = 0;
-        while (LerRegistroArquivo(linha, sizeof linha, msg, sizeof msg, &lidos) == 1) {
-            r += "|" + std::string(linha, (size_t)lidos);
-            n++;
-        }
+        r += LerTodas(LerRegistroArquivo, 1, msg, sizeof msg);
         FecharArquivoBinario();
-        return r + " " + std::to_string(n) + " [" + msg + "]";
+        return r;
     }
 };
 
