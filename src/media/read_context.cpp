@@ -10,6 +10,7 @@
 #include "platform/descriptor_files.h"
 #include "platform/system_error.h"
 #include "platform/thread_slot.h"
+#include "signature/signature.h"
 
 uint32_t SlotContexto = 0;
 int SlotContextoAlocado = 0;
@@ -42,6 +43,7 @@ void LiberarContextoThread(void) {
         return;
     }
     if (!c) return;
+    AbandonarVerificacaoAssinatura();
     if (c->SaidaMembro) {
         fclose(c->SaidaMembro);
         c->SaidaMembro = nullptr;

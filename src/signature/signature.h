@@ -41,6 +41,10 @@ int AtualizarVerificacaoAssinatura(int final, const unsigned char *bytes, uint32
 // 0 when the member is verified (msg emptied); -1 with a message. Always
 // closes the message.
 int FinalizarVerificacaoAssinatura(const char *md5Esperado, char *msg, int tamMsg);
+// Closes the calling thread's verification when one was started and never
+// ended, so that a reading call that failed in between leaves no message
+// open behind it, not even on a thread that ends right after.
+void AbandonarVerificacaoAssinatura(void);
 
 // Decodes a whole signature held in memory in ContextoVerificacao and
 // closes it: the length of the hash computed over its content (0 when there

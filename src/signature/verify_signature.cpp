@@ -165,6 +165,8 @@ int FinalizarVerificacaoAssinatura(const char *md5Esperado, char *msg, int tamMs
     return 0;
 }
 
+void AbandonarVerificacaoAssinatura(void) { FecharContexto(); }
+
 int VerificarAssinaturaCompleta(const unsigned char *bytes, uint32_t quantidade, int *semConteudo, char *msg,
                                 int tamMsg) {
     FecharContexto();

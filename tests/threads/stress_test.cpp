@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "support/certificates.h"
+#include "signature/signature.h"
 #include "support/fixtures.h"
+#include "support/media_builder.h"
 
 namespace {
 
@@ -256,6 +258,31 @@ TEST(ExportacoesEmThreads, EachThreadGetsWhatItGetsAlone) {
         EXPECT_EQ(primeiraDiferenca[t], "") << "thread " << t << " after " << rodadas[t] << " rounds";
         EXPECT_GE(rodadas[t], 2);
     }
+}
+
+// A reading call that fails between the start and the end of a member's
+// verification (here its signature member is empty) leaves no message open
+// on its thread, which may end right after.
+TEST(ExportacoesEmThreads, AFailedReadingLeavesNoVerificationOpenOnItsThread) {
+    PastaTemporaria pasta;
+    MidiaTeste m;
+    m.listas = {EntradaDaLista("nota.xml", Md5Hex("<nota/>"), "Assinante")};
+    m.zip = CriarZipTeste({{"nota.xml", "<nota/>"}, {"nota.xml.p7b", ""}}, m.senha);
+    EscreverArquivoInteiro(pasta / "m.zuv", MontarMidia(m));
+    long resultado = -9;
+    std::string msg;
+    bool aberta = true;
+    std::thread([&] {
+        char texto[500] = "";
+        resultado = DescompactaMidiaZuvEx(T(pasta / "m.zuv"), T(pasta.caminho), T(m.classe), T(m.tipo), T(m.chave),
+                                          T(m.senha), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr, 0, texto, sizeof texto);
+        msg = texto;
+        aberta = ContextoVerificacao != nullptr;
+    }).join();
+    EXPECT_EQ(resultado, 1);
+    EXPECT_EQ(msg, "Não conseguiu descompactar nota.xml.p7b");
+    EXPECT_FALSE(aberta);
 }
 
 }  // namespace
