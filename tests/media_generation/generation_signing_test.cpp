@@ -133,3 +133,26 @@ TEST_F(GerarAssinado, NomeBaseRepetidoAssinado) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signer whose subject holds only a country and a locality signs, and the
+// media's self-test verifies its signature.
+TEST(GerarAssinadoSoPaisELocal, SignsAndVerifies) {
+    PastaTemporaria entrada, destino, loja;
+    RepositorioTemporario repositorio(loja / "My");
+    OpcoesCertificado o;
+    o.titular = {{"C", "BR"}, {"L", "Recife"}};
+    CertificadoGerado certificado = GerarCertificado(o);
+    repositorio.Adicionar("assinante.pem", certificado);
+    EscreverArquivoInteiro(entrada / "nota.xml", "<nota>1</nota>\n");
+    std::string lista = entrada / "nota.xml" + ",xml,1," + certificado.sha1Hex;
+    Geracao g;
+    g.lista = lista.c_str();
+    g.saida = destino / "m.zuv";
+    g.senha = "segredo";
+    ASSERT_EQ(0, g.Executar()) << g.msg;
+    EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{"m.zuv"});
+}
+
+}  // namespace

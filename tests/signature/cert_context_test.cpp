@@ -213,4 +213,61 @@ TEST(ContextoCertificado, StoreEntryOfBerBytesSigns) {
     EXPECT_NE(assinatura.find(ber), std::string::npos);
 }
 
+// A signer's identifier names a certificate by issuer and serial number
+// (as integers), or by key identifier: the subject key identifier
+// extension, else the SHA-1 of the encoded public key information.
+TEST(ContextoCertificado, SignerIdentifierNamesTheCertificate) {
+    const CertificadoGerado semExtensao = Gerado();
+    OpcoesCertificado o;
+    o.titular = {{"CN", "Com Identificador"}};
+    o.idChaveTitular = true;
+    const CertificadoGerado comExtensao = GerarCertificado(o);
+    PCCERT_CONTEXT sem = CriarContextoCertificado((const unsigned char *)semExtensao.der.data(), (int)semExtensao.der.size());
+    PCCERT_CONTEXT com = CriarContextoCertificado((const unsigned char *)comExtensao.der.data(), (int)comExtensao.der.size());
+    ASSERT_TRUE(sem && com);
+    auto Sha1 = [](const DadosBinarios &d) {
+        unsigned char h[20];
+        unsigned int n = 0;
+        EVP_Digest(d.bytes, d.tamanho, h, &n, EVP_sha1(), nullptr);
+        return std::string((const char *)h, n);
+    };
+    std::string extensao;
+    for (uint32_t i = 0; i < com->info->quantidadeExtensoes; i++)
+        if (std::string(com->info->extensoes[i].oid) == "2.5.29.14")
+            extensao.assign((const char *)com->info->extensoes[i].valor.bytes + 2, com->info->extensoes[i].valor.tamanho - 2);
+    ASSERT_EQ(extensao.size(), 20u);
+    unsigned char zero = 0;
+    auto PorChave = [&](const std::string &id, const DadosCertificado *certificado) {
+        std::string emissor(CodificarEmissorIdChave((const unsigned char *)id.data(), (uint32_t)id.size(), nullptr), '\0');
+        CodificarEmissorIdChave((const unsigned char *)id.data(), (uint32_t)id.size(), (unsigned char *)&emissor[0]);
+        DadosCertificado assinante;
+        memset(&assinante, 0, sizeof assinante);
+        assinante.emissor = {(uint32_t)emissor.size(), (unsigned char *)&emissor[0]};
+        assinante.numeroSerie = {1, &zero};
+        return IdentificaCertificado(&assinante, certificado);
+    };
+    EXPECT_EQ(PorChave(Sha1(sem->info->chavePublica), sem->info), 1);
+    EXPECT_EQ(PorChave(extensao, com->info), 1);
+    EXPECT_EQ(PorChave(Sha1(com->info->chavePublica), com->info), 0) << "the extension, when there is one";
+    std::string outro = extensao;
+    outro[19] ^= 1;
+    EXPECT_EQ(PorChave(outro, com->info), 0);
+    EXPECT_EQ(PorChave(extensao, sem->info), 0);
+    // Issuer and serial number (least significant byte first).
+    auto PorSerie = [&](const std::string &serie) {
+        DadosCertificado assinante;
+        memset(&assinante, 0, sizeof assinante);
+        assinante.emissor = sem->info->emissor;
+        assinante.numeroSerie = {(uint32_t)serie.size(), (unsigned char *)serie.data()};
+        return IdentificaCertificado(&assinante, sem->info);
+    };
+    EXPECT_EQ(PorSerie(std::string("\x0A\x01", 2)), 1);
+    EXPECT_EQ(PorSerie(std::string("\x0A\x01\x00\x00", 4)), 1);
+    EXPECT_EQ(PorSerie(std::string("\x0A\x02", 2)), 0);
+    EXPECT_EQ(PorSerie(std::string("\x0A", 1)), 0);
+    EXPECT_EQ(IdentificaCertificado(com->info, sem->info), 0) << "another issuer";
+    LiberarContextoCertificado(sem);
+    LiberarContextoCertificado(com);
+}
+
 }  // namespace
