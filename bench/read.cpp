@@ -1,8 +1,12 @@
 // Benchmark of media reading: a ~200 MB media (40 members, half of them
-// incompressible, every member with an expected MD5) is tested, verified
-// and extracted whole by DescompactaMidiaZuvEx, against, in the same run,
-// md5sum of the media plus unzip -qq -t and unzip -qq -o -d of its archive
-// part. Prints both times, their ratio and the reader's peak RSS.
+// incompressible, every member with an expected MD5), in the same run:
+// - read and extract all (DescompactaMidiaZuvEx: digests, test, verify,
+//   extract) against md5sum of the media plus unzip -qq -o -d of its
+//   archive part, the peer that hands out the same bytes and checks the
+//   archive's digest; the ratio against md5sum + unzip -t + unzip -d is
+//   printed beside it;
+// - TestaMidiaZuv against unzip -qq -t.
+// Each time is the best of three rounds. Prints the ratios and the peak RSS.
 // Usage: bench_read [megabytes]
 #include <Vormelio.h>
 #include <fcntl.h>
@@ -76,6 +80,24 @@ static double Executar(const std::vector<std::string> &args, long *rss) {
     return t;
 }
 
+static const int Membros = 40;
+
+static std::string NomeMembro(int i) { return "doc" + std::to_string(i) + (i % 2 ? ".bin" : ".xml"); }
+
+// TestaMidiaZuv with the table of the members, each of tamanho bytes.
+static int Testar(const char *midia, long long tamanho) {
+    std::vector<ArquivosEntrada> tabela(VORMELIO_MAX_ARQUIVOS);
+    for (int i = 0; i < Membros; i++) {
+        snprintf(tabela[i].Arquivo.Caminho, sizeof tabela[i].Arquivo.Caminho, "c:\\docs\\%s",
+                 NomeMembro(i).c_str());
+        tabela[i].Arquivo.Tamanho = tamanho;
+    }
+    char msg[1000];
+    VormelioLong r = TestaMidiaZuv((char *)midia, nullptr, nullptr, tabela.data(), 0, msg, sizeof msg);
+    if (r != 0) fprintf(stderr, "test failed (%d): %s\n", r, msg);
+    return r;
+}
+
 static int Ler(const char *midia, const char *pasta) {
     char msg[1000];
     VormelioLong r = DescompactaMidiaZuvEx((char *)midia, (char *)pasta, nullptr, nullptr, nullptr,
@@ -88,13 +110,14 @@ static int Ler(const char *midia, const char *pasta) {
 
 int main(int argc, char **argv) {
     if (argc == 4 && strcmp(argv[1], "ler") == 0) return Ler(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "testar") == 0) return Testar(argv[2], atoll(argv[3]));
     int megabytes = argc > 1 ? atoi(argv[1]) : 200;
     char modelo[] = "/tmp/vormelio-bench-XXXXXX";
     if (!mkdtemp(modelo)) return 1;
     std::string pasta = modelo;
 
     // The archive, written with libzip: deflated and encrypted.
-    const int membros = 40;
+    const int membros = Membros;
     size_t tamanho = (size_t)megabytes * 1024 * 1024 / membros;
     std::string zipCaminho = pasta + "/arquivo.zip", lista;
     int erro = 0;
@@ -102,7 +125,7 @@ int main(int argc, char **argv) {
     std::vector<std::string> conteudos(membros);
     for (int i = 0; i < membros; i++) {
         conteudos[i] = Conteudo(i, tamanho);
-        std::string nome = "doc" + std::to_string(i) + (i % 2 ? ".bin" : ".xml");
+        std::string nome = NomeMembro(i);
         zip_source_t *fonte = zip_source_buffer(za, conteudos[i].data(), conteudos[i].size(), 0);
         zip_int64_t k = zip_file_add(za, nome.c_str(), fonte, 0);
         if (i % 2) zip_set_file_compression(za, (zip_uint64_t)k, ZIP_CM_STORE, 0);
@@ -149,31 +172,42 @@ int main(int argc, char **argv) {
     fclose(m);
 
     std::string nosso = pasta + "/nosso", deles = pasta + "/deles";
-    double melhorNosso = 1e9, melhorDeles = 1e9;
+    const double Nenhum = 1e9;
+    double lerNosso = Nenhum, testarNosso = Nenhum, md5sum = Nenhum, unzipT = Nenhum, unzipD = Nenhum;
     long rss = 0, rssDeles = 0;
+    auto Melhor = [](double *melhor, double t) {
+        if (t < *melhor) *melhor = t;
+    };
+    auto Maior = [](long *maior, long r) {
+        if (r > *maior) *maior = r;
+    };
     for (int rodada = 0; rodada < 3; rodada++) {
         Executar({"rm", "-rf", nosso, deles}, nullptr);
         Executar({"mkdir", nosso, deles}, nullptr);
         long r;
-        double t = Executar({argv[0], "ler", midia, nosso}, &r);
-        if (t < melhorNosso) melhorNosso = t;
-        if (r > rss) rss = r;
-        long r1, r2, r3;
-        double p = Executar({"md5sum", midia}, &r1) +
-                   Executar({"unzip", "-qq", "-t", "-P", Senha, zipCaminho}, &r2) +
-                   Executar({"unzip", "-qq", "-o", "-P", Senha, zipCaminho, "-d", deles}, &r3);
-        if (p < melhorDeles) melhorDeles = p;
-        long maior = r1 > r2 ? (r1 > r3 ? r1 : r3) : (r2 > r3 ? r2 : r3);
-        if (maior > rssDeles) rssDeles = maior;
+        Melhor(&lerNosso, Executar({argv[0], "ler", midia, nosso}, &r));
+        Maior(&rss, r);
+        Melhor(&testarNosso, Executar({argv[0], "testar", midia, std::to_string(tamanho)}, &r));
+        Maior(&rss, r);
+        Melhor(&md5sum, Executar({"md5sum", midia}, &r));
+        Maior(&rssDeles, r);
+        Melhor(&unzipT, Executar({"unzip", "-qq", "-t", "-P", Senha, zipCaminho}, &r));
+        Maior(&rssDeles, r);
+        Melhor(&unzipD, Executar({"unzip", "-qq", "-o", "-P", Senha, zipCaminho, "-d", deles}, &r));
+        Maior(&rssDeles, r);
     }
     if (system(("diff -r -q " + nosso + " " + deles).c_str()) != 0) {
         fprintf(stderr, "extracted folders differ (kept in %s)\n", pasta.c_str());
         return 1;
     }
     printf("media %d MB, %d members (every one with an expected MD5)\n", megabytes, membros);
-    printf("DescompactaMidiaZuvEx (digests, test, verify, extract): %.2f s\n", melhorNosso);
-    printf("md5sum + unzip -t + unzip -o -d:                        %.2f s\n", melhorDeles);
-    printf("time ratio: %.2f\n", melhorNosso / melhorDeles);
+    printf("DescompactaMidiaZuvEx (digests, test, verify, extract): %.2f s\n", lerNosso);
+    printf("md5sum + unzip -d:                                      %.2f s\n", md5sum + unzipD);
+    printf("read and extract ratio: %.2f (against md5sum + unzip -t + unzip -d, %.2f s: %.2f)\n",
+           lerNosso / (md5sum + unzipD), md5sum + unzipT + unzipD,
+           lerNosso / (md5sum + unzipT + unzipD));
+    printf("TestaMidiaZuv: %.2f s, unzip -t: %.2f s, ratio: %.2f\n", testarNosso, unzipT,
+           testarNosso / unzipT);
     printf("peak RSS: %.1f MiB (peers: %.1f MiB)\n", rss / 1024.0, rssDeles / 1024.0);
     Executar({"rm", "-rf", pasta}, nullptr);
     return 0;

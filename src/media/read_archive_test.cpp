@@ -53,6 +53,7 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     // Hashing every member while it is tested only pays when a list can
     // ask for a digest.
     c->ResumirTestados = ListasPedemResumo(c);
+    c->ExtracaoPreparada = DevePrepararExtracao(a);
     DCL *o = c->OpcoesUnzip;
     o->StructVersID = 0x600;
     o->lpszZipFN = a->NomeArquivo;

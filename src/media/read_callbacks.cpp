@@ -13,7 +13,7 @@
 static const char PrefixoAviso[] = "warning [";
 
 static ContextoThread *ContextoDoCallback(const char *linhaErro);
-static int ResumirTestado(void *contexto, char *bytes, size_t n);
+static int ReceberTestado(void *contexto, char *bytes, size_t n);
 
 int ReceberSaidaUnzip(char *texto, unsigned long tamanho) {
     ContextoThread *c = ContextoDoCallback(LogC2258);
@@ -33,11 +33,7 @@ int ReceberSaidaUnzip(char *texto, unsigned long tamanho) {
         c->DescartarAviso = 0;
         return (int)tamanho;
     }
-    if (c->RotaAssinatura) {
-        thread_local char mensagem[300];
-        return AtualizarVerificacaoAssinatura(0, (const unsigned char *)texto, (uint32_t)tamanho,
-                                              mensagem, (int)sizeof mensagem);
-    }
+    if (c->RotaAssinatura) return AtualizarAssinaturaMembro(texto, (size_t)tamanho);
     if (c->RotaResumo) {
         AtualizarMD5(texto, (size_t)tamanho, &c->ResumoMembro);
         return (int)tamanho;
@@ -100,15 +96,20 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
     return 0;
 }
 
-// Before a member is tested: its MD5 is taken as it is unpacked when the
-// lists ask for digests.
+// Before a member is tested: as it is unpacked, its MD5 is taken when the
+// lists ask for digests, and it is written into its temporary when an
+// extraction follows.
 int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto) {
-    (void)membro;
     ContextoThread *c = ContextoDoCallback(LogC2258);
-    if (!c || !c->ResumirTestados || c->QuantidadeNomesTestados >= MaxNomesTestados) return PK_OK;
-    IniciarMD5(&c->ResumoMembro);
-    *destino = ResumirTestado;
-    *contexto = &c->ResumoMembro;
+    if (!c) return PK_OK;
+    int n = c->QuantidadeNomesTestados;
+    c->ResumindoTestado = c->ResumirTestados && n < MaxNomesTestados;
+    if (c->ResumindoTestado) IniciarMD5(&c->ResumoMembro);
+    if (c->ExtracaoPreparada) AbrirTemporarioExtracao(c, membro, n);
+    if (c->ResumindoTestado || c->SaidaTestado) {
+        *destino = ReceberTestado;
+        *contexto = c;
+    }
     return PK_OK;
 }
 
@@ -118,12 +119,13 @@ int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **context
 int TerminarTesteUnzip(const char *membro, int codigo) {
     ContextoThread *c = ContextoDoCallback(LogC2258);
     if (!c) return codigo;
+    FecharTemporarioExtracao(c);
     int n = c->QuantidadeNomesTestados;
     if (n < MaxNomesTestados) {
         char *copia = strdup(membro);
         if (!copia) return codigo > PK_WARN ? codigo : PK_MEM3;
         c->NomesTestados[n] = copia;
-        c->ResumoTomado[n] = c->ResumirTestados && codigo == PK_OK;
+        c->ResumoTomado[n] = c->ResumindoTestado && codigo == PK_OK;
         if (c->ResumoTomado[n]) FinalizarMD5(&c->ResumoMembro, c->Resumos[n]);
         c->QuantidadeNomesTestados = n + 1;
     }
@@ -133,8 +135,10 @@ int TerminarTesteUnzip(const char *membro, int codigo) {
     return codigo;
 }
 
-static int ResumirTestado(void *contexto, char *bytes, size_t n) {
-    AtualizarMD5(bytes, n, (ContextoMD5 *)contexto);
+static int ReceberTestado(void *contexto, char *bytes, size_t n) {
+    ContextoThread *c = (ContextoThread *)contexto;
+    if (c->ResumindoTestado) AtualizarMD5(bytes, n, &c->ResumoMembro);
+    if (c->SaidaTestado) GravarTemporarioExtracao(c, bytes, n);
     return PK_OK;
 }
 
@@ -146,4 +150,10 @@ static ContextoThread *ContextoDoCallback(const char *linhaErro) {
         GravarLog(0, linhaErro, erro, TextoErroSistema(erro, texto, sizeof texto));
     }
     return c;
+}
+
+int AtualizarAssinaturaMembro(const char *bytes, size_t n) {
+    thread_local char mensagem[300];
+    return AtualizarVerificacaoAssinatura(0, (const unsigned char *)bytes, (uint32_t)n, mensagem,
+                                          (int)sizeof mensagem);
 }

@@ -52,6 +52,7 @@ void LiberarContextoThread(void) {
         FecharDescritor(c->DescritorMidia);
         c->DescritorMidia = -1;
     }
+    DescartarExtracaoPreparada(c);
     for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++) {
         free(c->NomesTestados[i]);
         c->NomesTestados[i] = nullptr;

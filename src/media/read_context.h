@@ -47,8 +47,16 @@ struct ContextoThread {
     // NomesTestados) when the lists ask for digests, so that a member
     // verified by MD5 needs no pass of its own.
     int32_t ResumirTestados;
+    int32_t ResumindoTestado;     // the member being tested is hashed
     char ResumoTomado[MaxNomesTestados];
     unsigned char Resumos[MaxNomesTestados][16];
+    // An extraction prepared by the test pass: each member it unpacks is
+    // written into a temporary in the extraction folder (in the order of
+    // NomesTestados), which the extraction renames into place once every
+    // check passed; the release removes those still there.
+    int32_t ExtracaoPreparada;    // 1 while every member has its temporary
+    char *TemporariosExtracao[MaxNomesTestados];
+    FILE *SaidaTestado;           // the temporary of the member being tested
 };
 
 // The slot: allocated once per process, never released.
@@ -106,6 +114,30 @@ int ListarArquivoMidia(ContextoThread *c, const ArgumentosLeitura *a);
 int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a);
 int EntregarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a);
 
+// The index in NomesTestados of the one tested member the name selects, or
+// -1 (none, or more than one: a stream pass would join them).
+int MembroTestadoUnico(const ContextoThread *c, const char *nome);
+
+// The prepared extraction (read_extraction.cpp). Whether the test pass
+// writes the members into the folder: only when an extraction follows it.
+int DevePrepararExtracao(const ArgumentosLeitura *a);
+// Before and after each tested member: its temporary opened, then closed;
+// any failure gives the preparation up, the test itself goes on.
+void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice);
+void FecharTemporarioExtracao(ContextoThread *c);
+// The member's bytes into its temporary.
+void GravarTemporarioExtracao(ContextoThread *c, const char *bytes, size_t n);
+// The prepared members renamed into the folder: 0, or the pass code of a
+// failure (the other members still take their places).
+int MoverExtracaoPreparada(ContextoThread *c);
+// Removes every temporary still there; the preparation is given up.
+void DescartarExtracaoPreparada(ContextoThread *c);
+// Hands the prepared copy of the member named nome to destino block by
+// block: 0; -1 when there is none (nothing handed), -2 when it could not
+// be read whole (destino had part of it).
+int LerMembroPreparado(const ContextoThread *c, const char *nome, DestinoMembro destino,
+                       void *contexto);
+
 // The archive callbacks.
 int ReceberSaidaUnzip(char *texto, unsigned long tamanho);
 int ConfirmarSubstituicaoUnzip(char *nome, unsigned tamanho);
@@ -114,6 +146,9 @@ void ConferirListagemUnzip(uint64_t tamanho, uint64_t tamanhoComprimido, unsigne
                            unsigned minuto, char marca, const char *membro, const char *metodo,
                            uint32_t crc, char cripto);
 int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const char *membro);
+// Member bytes for the verification in progress, with a message area of
+// the callbacks' own (a failure shows at the verification's end).
+int AtualizarAssinaturaMembro(const char *bytes, size_t n);
 int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto);
 int TerminarTesteUnzip(const char *membro, int codigo);
 

@@ -88,9 +88,19 @@ static int MembroParaMemoria(ContextoThread *c, const ArgumentosLeitura *a) {
     return -1;
 }
 
+// Every member into the folder: the temporaries the test pass prepared take
+// their places, or, when it could not prepare them, an extraction pass.
 static int ExtrairTodos(ContextoThread *c, const ArgumentosLeitura *a) {
     if (c->NomeRecusado[0])
         return FalhaLeitura(a, "E#C2271", 1, MsgC2271, c->NomeRecusado, a->NomeArquivo);
+    if (c->ExtracaoPreparada) {
+        int resultado = MoverExtracaoPreparada(c);
+        if (resultado > PK_WARN)
+            return FalhaLeitura(a, "E#C2227", 1, MsgC2227, a->NomeArquivo, resultado,
+                                TextoErroUnzip(resultado));
+        return 0;
+    }
+    DescartarExtracaoPreparada(c);
     DCL *o = c->OpcoesUnzip;
     o->ncflag = 0;
     o->ntflag = 0;

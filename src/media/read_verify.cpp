@@ -12,6 +12,7 @@
 static int CarregarAssinatura(ContextoThread *c, const ArgumentosLeitura *a, const char *nome);
 static const unsigned char *ResumoDoTeste(const ContextoThread *c, const char *nome);
 static int ResumoConfere(const unsigned char resumo[16], const char *esperado);
+static int AssinarBloco(void *contexto, char *bytes, size_t n);
 
 int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     DCL *o = c->OpcoesUnzip;
@@ -31,6 +32,16 @@ int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
         if (assinado) {
             int falha = CarregarAssinatura(c, a, r->Assinatura.Caminho);
             if (falha) return falha;
+            // The copy the test pass prepared for the extraction has the
+            // member's bytes: no second pass over the archive.
+            int lido = LerMembroPreparado(c, r->Arquivo.Caminho, AssinarBloco, nullptr);
+            if (lido == -2 && (falha = CarregarAssinatura(c, a, r->Assinatura.Caminho)) != 0)
+                return falha;
+            if (lido == 0) {
+                if (FinalizarVerificacaoAssinatura(r->Arquivo.MD5Esperado, a->msg, a->tamMsg) != 0)
+                    return 1;
+                continue;
+            }
             c->RotaAssinatura = 1;
         } else {
             IniciarMD5(&c->ResumoMembro);
@@ -78,21 +89,10 @@ static int CarregarAssinatura(ContextoThread *c, const ArgumentosLeitura *a, con
     return tomados < 0 ? 1 : 0;
 }
 
-// The MD5 the test pass took of the first member the name selects (the
-// member a stream pass would unpack first), or NULL.
+// The MD5 the test pass took of the member the name selects, or NULL.
 static const unsigned char *ResumoDoTeste(const ContextoThread *c, const char *nome) {
-    int n = c->QuantidadeNomesTestados < MaxNomesTestados ? c->QuantidadeNomesTestados
-                                                          : MaxNomesTestados;
-    for (int i = 0; i < n; i++) {
-        if (!NomeSelecionado(c->NomesTestados[i], nome)) continue;
-        if (!c->ResumoTomado[i]) return nullptr;
-        // A second member of the same name would join the stream: let the
-        // pass decide.
-        for (int k = i + 1; k < n; k++)
-            if (NomeSelecionado(c->NomesTestados[k], nome)) return nullptr;
-        return c->Resumos[i];
-    }
-    return nullptr;
+    int i = MembroTestadoUnico(c, nome);
+    return i >= 0 && c->ResumoTomado[i] ? c->Resumos[i] : nullptr;
 }
 
 // Compared as text: 32 lower-case hexadecimal characters.
@@ -100,4 +100,10 @@ static int ResumoConfere(const unsigned char resumo[16], const char *esperado) {
     char texto[33];
     FormatarResumoMD5(resumo, texto);
     return strcmp(texto, esperado) == 0;
+}
+
+static int AssinarBloco(void *contexto, char *bytes, size_t n) {
+    (void)contexto;
+    AtualizarAssinaturaMembro(bytes, n);
+    return PK_OK;
 }

@@ -268,3 +268,63 @@ TEST_F(ArquivoMidia, NamesStoredAsUtf8MatchTheListsInWindows1252) {
     ASSERT_EQ(0, memoria.Executar()) << memoria.msg;
     EXPECT_STREQ("acentos", area.data());
 }
+
+// The members are written into the folder only once every check passed: a
+// failure at any step leaves the folder as it was, without temporaries,
+// and a folder that is missing fails as the extraction reports it.
+TEST_F(ArquivoMidia, AFailedReadingExtractsNothing) {
+    std::vector<MembroTeste> membros = {{"a.txt", "novo a"}, {"b.bin", std::string(200000, 'b')}};
+    std::string danificado = CriarZipTeste(membros, "segredo");
+    danificado[danificado.find("b.bin") + 60] ^= 0x10;
+    struct Caso {
+        const char *nome;
+        std::string lista, zip;
+        const char *membro;
+        std::string mensagem;   // its start
+    } casos[] = {
+        {"digest differs", EntradaDaLista("a.txt", Md5Hex("outro")) + ";b.bin,bin", "", nullptr,
+         "Assinatura do arquivo " + arquivo + " não confere!"},
+        {"lists differ", "a.txt,xml", "", nullptr, "Inconsistência nos arquivos"},
+        {"archive damaged", "a.txt,xml;b.bin,bin", danificado, nullptr,
+         "Erro na verificação de " + arquivo + " !\nErro: "},
+        {"member to a file fails", "a.txt,xml;b.bin,bin", "", "c.txt", "Erro no arquivo " + arquivo},
+    };
+    for (Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutarComando("rm -rf " + destino + " && mkdir " + destino);
+        EscreverArquivoInteiro(destino + "/a.txt", "anterior");
+        MidiaTeste m;
+        m.listas = {c.lista};
+        m.zip = c.zip.empty() ? CriarZipTeste(membros, m.senha) : c.zip;
+        Leitura l = Gravar(m);
+        std::string alvo = pasta / "membro.txt";
+        if (c.membro) {
+            l.membro = c.membro;
+            l.destino = alvo.c_str();
+        }
+        EXPECT_EQ(1, l.Executar());
+        EXPECT_EQ(0u, l.msg.find(c.mensagem)) << l.msg;
+        EXPECT_EQ("./a.txt\n", Conteudo(destino));
+        EXPECT_EQ("anterior", LerArquivoInteiro(destino + "/a.txt"));
+    }
+
+    // The sound media: every member in place, nothing else beside them.
+    ExecutarComando("rm -rf " + destino + " && mkdir " + destino);
+    EscreverArquivoInteiro(destino + "/a.txt", "anterior, mais longo que o membro");
+    MidiaTeste m;
+    m.listas = {EntradaDaLista("a.txt", Md5Hex("novo a")) + ";b.bin,bin"};
+    m.zip = CriarZipTeste(membros, m.senha);
+    Leitura l = Gravar(m);
+    EXPECT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ("./a.txt\n./b.bin\n", Conteudo(destino));
+    EXPECT_EQ("novo a", LerArquivoInteiro(destino + "/a.txt"));
+    EXPECT_EQ(membros[1].bytes, LerArquivoInteiro(destino + "/b.bin"));
+
+    // A folder that is not there.
+    std::string ausente = pasta / "nao-existe";
+    l.pasta = ausente.c_str();
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ("Erro no arquivo " + arquivo + " !\nErro: 10 - parâmetros especificados estão errados ou são ilegais",
+              l.msg);
+    EXPECT_FALSE(ArquivoExiste(ausente));
+}
