@@ -270,4 +270,30 @@ TEST(ContextoCertificado, SignerIdentifierNamesTheCertificate) {
     LiberarContextoCertificado(com);
 }
 
+// Damaged bytes (each byte changed, every length cut) give either no
+// context or one that holds them as given; the BER reading and its DER
+// rewrite never read past them.
+TEST(ContextoCertificado, DamagedBytesAreReadSafely) {
+    const std::string ber = ComZeroNaSerie(Gerado());
+    auto Conferir = [](const std::string &bytes) {
+        // A block of its own, so that a read past its end shows.
+        unsigned char *copia = (unsigned char *)malloc(bytes.size() ? bytes.size() : 1);
+        memcpy(copia, bytes.data(), bytes.size());
+        PCCERT_CONTEXT c = CriarContextoCertificado(copia, (int)bytes.size());
+        if (c) {
+            EXPECT_EQ(std::string((const char *)c->bytesCodificados, c->tamanhoCodificado), bytes);
+            LiberarContextoCertificado(c);
+        }
+        free(copia);
+    };
+    for (size_t i = 0; i < ber.size(); i++) {
+        for (unsigned char mascara : {0x80, 0xFF, 0x01}) {
+            std::string b = ber;
+            b[i] = (char)(b[i] ^ mascara);
+            Conferir(b);
+        }
+        Conferir(ber.substr(0, i));
+    }
+}
+
 }  // namespace

@@ -347,7 +347,7 @@ TEST(ObterInfoICPBrasil, HostThroughTheSharedLibraries) {
     ASSERT_TRUE(abrir && fechar && enumerar && porHash && criar && liberar && obter);
     // The certificate library exports only its own functions.
     EXPECT_EQ(dlsym(cert, "ObterInfoICP_brasil"), nullptr);
-    EXPECT_EQ(dlsym(cert, "CriarContextoDeX509"), nullptr);
+    EXPECT_EQ(dlsym(cert, "CriarContextoDeBytes"), nullptr);
     EXPECT_EQ(dlsym(lib, "CriarContextoCertificado"), nullptr);
 
     PastaTemporaria dir;
