@@ -4,6 +4,7 @@
 #include "log/log.h"
 
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 #include "platform/text_files.h"
 
 #include <stdio.h>
@@ -41,7 +42,7 @@ int ArquivarLog(int indice) {
                          PastaArquivoLog, '\\', base, h.ano, h.mes, h.dia, h.hora, h.minuto,
                          h.segundo, contador, ".LOG");
             if (StatusCaminho(destino, &existente) == 0) continue;
-            movido = RenomearArquivo(arquivo, destino) == 0;
+            movido = RenomearSemSubstituir(arquivo, destino) == 0;
             break;
         }
     }

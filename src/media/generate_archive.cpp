@@ -38,11 +38,14 @@ int CompactarArquivosGeracao(ContextoGeracao *g) {
         FormatarMensagem(a->msg, a->tamMsg, "%s", MsgGerFaltouMemoria);
         return 1;
     }
-    // The temporary archive is made here, empty, so that a file of that
-    // name which is not this call's is never taken over or removed. Any
-    // other reason it cannot be made (a missing or closed folder) is the
-    // archive builder's to report.
-    int d = CriarDescritorExclusivo(g->ArquivoTemporario);
+    // The temporary archive is made here, empty, under a name no other
+    // file has, so that a file which is not this call's is never taken over
+    // or removed; the folder is held meanwhile, and what killed calls left
+    // there is removed first. Any other reason it cannot be made (a missing
+    // or closed folder) is the archive builder's to report.
+    g->ReservaPasta = ReservarPastaTemporarios(g->PastaSaida, PrefixoTemporario);
+    int d = CriarTemporarioExclusivo(g->RaizTemporario, SufixoTemporario, g->ArquivoTemporario,
+                                     sizeof g->ArquivoTemporario);
     if (d < 0 && errno == EEXIST) {
         free(nomes);
         FormatarMensagem(a->msg, a->tamMsg, MsgGerErroCriar, g->ArquivoTemporario, MensagensErrno(EEXIST));

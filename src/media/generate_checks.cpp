@@ -8,7 +8,6 @@
 #include "media/generation.h"
 #include "media/generation_texts.h"
 #include "platform/descriptor_files.h"
-#include "platform/process.h"
 
 static int Falhar(ContextoGeracao *g, const char *mensagem) {
     FormatarMensagem(g->a->msg, g->a->tamMsg, "%s", mensagem);
@@ -31,12 +30,12 @@ int ConferirArgumentosGeracao(ContextoGeracao *g) {
     int n = barra ? snprintf(g->PastaSaida, sizeof g->PastaSaida, "%.*s",
                              (int)(barra - a->ArquivoSaida), a->ArquivoSaida)
                   : snprintf(g->PastaSaida, sizeof g->PastaSaida, ".");
-    int t = snprintf(g->ArquivoTemporario, sizeof g->ArquivoTemporario, "%s", g->PastaSaida);
-    if (n >= 0 && (size_t)n < sizeof g->PastaSaida && t >= 0 && (size_t)t < sizeof g->ArquivoTemporario)
-        t += snprintf(g->ArquivoTemporario + t, sizeof g->ArquivoTemporario - (size_t)t,
-                      FormatoTemporario, (unsigned)ObterIdProcesso());
-    if (n < 0 || (size_t)n >= sizeof g->PastaSaida || t < 0 ||
-        (size_t)t >= sizeof g->ArquivoTemporario) {
+    // The temporary archive's name: the folder, "\G_Zuv_", its 16 digits
+    // (drawn when it is made) and ".temp".
+    int t = snprintf(g->RaizTemporario, sizeof g->RaizTemporario, "%s\\%s", g->PastaSaida,
+                     PrefixoTemporario);
+    size_t completo = (size_t)t + 16 + strlen(SufixoTemporario);
+    if (n < 0 || (size_t)n >= sizeof g->PastaSaida || t < 0 || completo >= sizeof g->ArquivoTemporario) {
         FormatarMensagem(a->msg, a->tamMsg, MsgGerNomeLongo, a->ArquivoSaida);
         return 1;
     }

@@ -10,6 +10,7 @@
 #include "media/generation_texts.h"
 #include "media/media_lock.h"
 #include "platform/descriptor_files.h"
+#include "platform/file_create.h"
 #include "zip/zip_build.h"
 
 static void EncerrarGeracao(ContextoGeracao *g, int resultado);
@@ -31,6 +32,7 @@ VormelioLong VormelioEx(char *ListaArquivos, char *ArquivoSaida, char *ArquivoCo
         return 1;
     }
     g->a = &a;
+    g->ReservaPasta = -1;
     IniciarCabecalho(g->Cabecalho);
 
     int r = ConferirArgumentosGeracao(g);
@@ -96,6 +98,8 @@ int ArgumentoPresente(const char *valor) {
 static void EncerrarGeracao(ContextoGeracao *g, int resultado) {
     if (resultado != 0 && g->SaidaCriada) RemoverArquivo(g->a->ArquivoSaida);
     if (g->TemporarioCriado) RemoverArquivo(g->ArquivoTemporario);
+    LiberarPastaTemporarios(g->ReservaPasta);
+    g->ReservaPasta = -1;
     RemoverAssinaturas(g->Entradas);
     LiberarFuncoesZip();
     free(g->Parametros);

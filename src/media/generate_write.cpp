@@ -18,6 +18,7 @@
 #include "platform/descriptor_files.h"
 #include "platform/descriptor_write.h"
 #include "platform/file_create.h"
+#include "platform/file_replace.h"
 #include "platform/file_status.h"
 
 enum { MargemEspaco = 1919 };
@@ -56,15 +57,25 @@ int GravarMidiaGeracao(ContextoGeracao *g) {
     return 0;
 }
 
+// The temporary archive is the output: it takes the output's name, which
+// must still be free, without a copy, so it needs no room beyond its own;
+// and the permissions a new file of the caller's would have.
 int GravarArquivoSimplesGeracao(ContextoGeracao *g) {
-    SaidaMidia s = {-1, g->a->ArquivoSaida, MsgGerFaltouMemoria, g->a->msg, g->a->tamMsg};
-    if (CriarSaida(g, &s.Descritor) != 0) return 1;
-    if (CopiarArquivoZipMidia(&s, g->ArquivoTemporario) != 0) {
-        FecharDescritor(s.Descritor);
+    int d = AbrirDescritorLeitura(g->ArquivoTemporario);
+    if (d < 0) {
+        FormatarMensagem(g->a->msg, g->a->tamMsg, MsgGerErroAbrir, g->ArquivoTemporario,
+                         MensagensErrno(errno));
         return 1;
     }
-    if (FecharSaidaMidia(&s) != 0) return 1;
-    RemoverTemporario(g);
+    DarPermissoesArquivoNovo(d);
+    FecharDescritor(d);
+    if (RenomearSemSubstituir(g->ArquivoTemporario, g->a->ArquivoSaida) != 0) {
+        FormatarMensagem(g->a->msg, g->a->tamMsg, MsgGerErroCriar, g->a->ArquivoSaida,
+                         MensagensErrno(errno));
+        return 1;
+    }
+    g->TemporarioCriado = 0;
+    g->SaidaCriada = 1;
     return 0;
 }
 

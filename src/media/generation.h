@@ -20,8 +20,10 @@ struct ContextoGeracao {
     int32_t QuantidadeEntradas;
     int32_t QuantidadeNomes;                     // names the archive will hold
     char PastaSaida[TamNomeGeracao];
+    char RaizTemporario[TamNomeGeracao];         // folder and "\G_Zuv_"
     char ArquivoTemporario[TamNomeGeracao];
     int TemporarioCriado;                        // 1 once the temporary archive is ours
+    int ReservaPasta;                            // hold on the output folder, or -1
     int SaidaCriada;                             // 1 once the output file is ours
     char CaminhoComprovante[TamCaminhoComprovante + 1];
     unsigned char *Parametros;                   // the scrambled parameter area

@@ -42,4 +42,6 @@ const char *const NomesReservados[QuantidadeNomesReservados] = {
 
 const char ClassePadrao[] = "CL_PADRAO";
 const char ClasseEspecial[] = "CL_ESPECIAL";
-const char FormatoTemporario[] = "\\G_Zuv_%x.temp";
+const char PrefixoTemporario[] = "G_Zuv_";
+const char SufixoTemporario[] = ".temp";
+const char SufixoTemporario2[] = ".temp2";

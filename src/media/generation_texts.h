@@ -42,6 +42,11 @@ extern const char *const NomesReservados[QuantidadeNomesReservados];
 // Fixed texts of the class and the archive's temporary name.
 extern const char ClassePadrao[];     // "CL_PADRAO"
 extern const char ClasseEspecial[];   // "CL_ESPECIAL"
-extern const char FormatoTemporario[];  // "\G_Zuv_%x.temp"
+// Temporaries: the fixed start of their names ("G_Zuv_"), then 16
+// unpredictable hexadecimal digits, then ".temp" (and ".temp2" for the
+// update's new media).
+extern const char PrefixoTemporario[];
+extern const char SufixoTemporario[];
+extern const char SufixoTemporario2[];
 
 #endif

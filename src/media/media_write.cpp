@@ -152,7 +152,7 @@ int FecharSaidaMidia(SaidaMidia *s) {
 // The MD5 of a file's bytes, read as a binary stream, into a header field.
 static int ResumoArquivo(const char *caminho, unsigned char *cabecalho, CampoCabecalho campo, char *msg,
                          int tamMsg) {
-    FILE *f = AbrirStream(caminho, "rb");
+    FILE *f = AbrirStreamLeitura(caminho);
     if (!f) {
         FormatarMensagem(msg, tamMsg, MsgGerErroAbertura, caminho, MensagensErrno(errno));
         return 1;

@@ -10,7 +10,7 @@
 #include "media/read_context.h"
 #include "media/read_texts.h"
 #include "platform/descriptor_files.h"
-#include "platform/paths.h"
+#include "platform/file_replace.h"
 
 static int MembroParaArquivo(ContextoThread *c, const ArgumentosLeitura *a);
 static int MembroParaMemoria(ContextoThread *c, const ArgumentosLeitura *a);
@@ -29,12 +29,20 @@ int EntregarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     return -1;
 }
 
+// The destination is the caller's own name: a link there is followed, an
+// existing file is replaced keeping its permissions and owner, and what is
+// no regular file (a device, a FIFO, a folder) is refused, never replaced.
 static int MembroParaArquivo(ContextoThread *c, const ArgumentosLeitura *a) {
-    char temporario[TAM_CAMINHO_SISTEMA];
-    c->SaidaMembro = CriarTemporarioAoLado(nullptr, a->NomeArquivoDestino, temporario,
-                                           sizeof temporario);
-    if (!c->SaidaMembro)
+    const int opcoes = NovoSubstituir | NovoSeguirLink;
+    ArquivoNovo novo;
+    if (PrepararArquivoNovo(&novo, a->NomeArquivoDestino, opcoes) != 0)
         return FalhaLeitura(a, "E#C2201", 1, MsgC2201, a->NomeArquivoDestino, MensagensErrno(errno));
+    c->SaidaMembro = AbrirStreamDescritor(novo.descritor, "wb");
+    if (!c->SaidaMembro) {
+        int erro = errno;
+        DescartarArquivoNovo(&novo);
+        return FalhaLeitura(a, "E#C2201", 1, MsgC2201, a->NomeArquivoDestino, MensagensErrno(erro));
+    }
 
     DCL *o = c->OpcoesUnzip;
     c->DescartarAviso = 1;
@@ -44,18 +52,21 @@ static int MembroParaArquivo(ContextoThread *c, const ArgumentosLeitura *a) {
     o->nvflag = 0;
     char *incluidos[1] = {a->NomeArquivoNaMidia};
     int resultado = Wiz_SingleEntryUnzip(1, incluidos, 0, nullptr, o, c->FuncoesUnzip);
-    if (fclose(c->SaidaMembro) != 0 && resultado <= PK_WARN) resultado = PK_DISK;
+    if (fflush(c->SaidaMembro) != 0 && resultado <= PK_WARN) resultado = PK_DISK;
+    int nomeado = 0, erro = 0;
+    if (resultado <= PK_WARN) {
+        nomeado = ConcluirArquivoNovo(&novo, opcoes) == 0;
+        erro = errno;
+    }
+    fclose(c->SaidaMembro);
     c->SaidaMembro = nullptr;
-    if (resultado > PK_WARN) {
-        RemoverArquivo(temporario);
+    novo.descritor = -1;
+    DescartarArquivoNovo(&novo);
+    if (resultado > PK_WARN)
         return FalhaLeitura(a, "E#C2222", 1, MsgC2222, a->NomeArquivo, resultado,
                             TextoErroUnzip(resultado));
-    }
-    if (SubstituirArquivo(temporario, a->NomeArquivoDestino) != 0) {
-        int erro = errno;
-        RemoverArquivo(temporario);
+    if (!nomeado)
         return FalhaLeitura(a, "E#C2201", 1, MsgC2201, a->NomeArquivoDestino, MensagensErrno(erro));
-    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "media/media_lock.h"
 #include "media/update_resources.h"
 #include "platform/descriptor_files.h"
+#include "platform/file_create.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -41,6 +42,7 @@ VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArq
     c->Senha = Senha;
     c->msg = msg;
     c->tamMsg = tamMsg;
+    c->ReservaPastaTemporarios = -1;
 
     // The media is locked before it is checked: what the check passes is
     // what this call updates, and no other update runs on it meanwhile.
@@ -61,6 +63,7 @@ VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArq
                  CompletarCabecalhoAtualizacao(c) || GravarMidiaAtualizada(c) ||
                  SubstituirMidiaAntiga(c);
     if (falhou) DesfazerAtualizacao(c);
+    LiberarPastaTemporarios(c->ReservaPastaTemporarios);
     LiberarRecursosAtualizacao();
     LiberarMidiaAtualizacao(c);
     return falhou ? 1 : 0;

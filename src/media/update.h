@@ -59,6 +59,9 @@ struct ContextoAtualizacao : ArgumentosMidia {
     char MidiaTemporaria[TamCaminhoAtualizacao + 1];
     int TemporarioCriado;
     int MidiaTemporariaCriada;
+    // The temporaries' folder, held while they may exist (or -1).
+    char PastaTemporarios[TamCaminhoAtualizacao];
+    int ReservaPastaTemporarios;
     int FuncoesZipAlocadas;
 };
 

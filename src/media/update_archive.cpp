@@ -5,6 +5,7 @@
 
 #include "common/errno_texts.h"
 #include "common/text.h"
+#include "media/generation_texts.h"
 #include "media/update_resources.h"
 #include "media/update_texts.h"
 #include "media/version.h"
@@ -14,7 +15,6 @@
 #include "platform/folder_access.h"
 #include "platform/system_error.h"
 #include "platform/version_resource.h"
-#include "platform/process.h"
 #include "zip/zip_build.h"
 
 #include <errno.h>
@@ -36,7 +36,13 @@ int EstenderArquivoZip(ContextoAtualizacao *c) {
     c->FuncoesZipAlocadas = 1;
     if (NomearTemporario(c) != 0) return 1;
 
-    RecursosAtualizacao.DescritorSaida = CriarDescritorExclusivo(c->ArquivoTemporario);
+    // A name no file has, in a folder held while the temporaries may
+    // exist; what killed calls left there is removed first.
+    char raiz[TamCaminhoAtualizacao + 16];
+    snprintf(raiz, sizeof raiz, "%.*s\\%s", TamCaminhoAtualizacao - 1, c->PastaTemporarios, PrefixoTemporario);
+    c->ReservaPastaTemporarios = ReservarPastaTemporarios(c->PastaTemporarios, PrefixoTemporario);
+    RecursosAtualizacao.DescritorSaida =
+        CriarTemporarioExclusivo(raiz, SufixoTemporario, c->ArquivoTemporario, sizeof c->ArquivoTemporario);
     if (RecursosAtualizacao.DescritorSaida < 0) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->ArquivoTemporario, MensagensErrno(errno));
         return 1;
@@ -52,7 +58,7 @@ int EstenderArquivoZip(ContextoAtualizacao *c) {
 }
 
 // The library's own folder, from its loaded module found by its name (no
-// reference kept), and "\G_Zuv_%x.temp" with the process id. The new media
+// reference kept), where the temporaries' names are drawn. The new media
 // reaches the old one by a rename, so both temporary files go beside the
 // library only when the caller may write there and it lies on the media's
 // file system; otherwise both go beside the media.
@@ -81,9 +87,9 @@ static int NomearTemporario(ContextoAtualizacao *c) {
     const char *pasta = PastaGravavel(c->PastaBiblioteca) && MesmoVolume(c->PastaBiblioteca, pastaMidia)
                             ? c->PastaBiblioteca
                             : pastaMidia;
-    int n = snprintf(c->ArquivoTemporario, sizeof c->ArquivoTemporario, "%s\\G_Zuv_%x.temp", pasta,
-                     (unsigned)ObterIdProcesso());
-    if (n < 0 || (size_t)n >= sizeof c->ArquivoTemporario) {
+    snprintf(c->PastaTemporarios, sizeof c->PastaTemporarios, "%s", pasta);
+    size_t n = strlen(pasta) + 1 + strlen(PrefixoTemporario) + 16 + strlen(SufixoTemporario);
+    if (n >= sizeof c->ArquivoTemporario) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoAchouNomeDll, NomeModuloVormelio,
                          TextoErroSistema(ENAMETOOLONG, texto, sizeof texto));
         return 1;

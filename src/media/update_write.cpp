@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "media/media_write.h"
 #include "media/update_resources.h"
+#include "media/generation_texts.h"
 #include "media/update_texts.h"
 #include "platform/file_create.h"
 #include "platform/file_replace.h"
@@ -28,6 +29,14 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
     }
 
     RecursosAtualizacao.DescritorSaida = CriarDescritorExclusivo(c->MidiaTemporaria);
+    if (RecursosAtualizacao.DescritorSaida < 0 && errno == EEXIST) {
+        // Taken by a file that is not this call's: a name of its own.
+        char raiz[TamCaminhoAtualizacao + 16];
+        snprintf(raiz, sizeof raiz, "%.*s\\%s", TamCaminhoAtualizacao - 1, c->PastaTemporarios,
+                 PrefixoTemporario);
+        RecursosAtualizacao.DescritorSaida =
+            CriarTemporarioExclusivo(raiz, SufixoTemporario2, c->MidiaTemporaria, sizeof c->MidiaTemporaria);
+    }
     if (RecursosAtualizacao.DescritorSaida < 0) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->MidiaTemporaria, MensagensErrno(errno));
         return 1;

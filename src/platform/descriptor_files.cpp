@@ -10,18 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { TamanhoCaminhoSistema = TAM_CAMINHO_SISTEMA };
-
-// The system form of a path; -1 with errno when there is none.
-static int Sistema(const char *caminho, char *saida, size_t tamanho) {
-    if (CaminhoSistema(caminho, saida, tamanho) == 0) return 0;
-    errno = caminho ? ENAMETOOLONG : EINVAL;
-    return -1;
-}
-
 int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta) {
-    char sistema[TamanhoCaminhoSistema];
-    if (Sistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
     if (stat(sistema, &st) != 0) return -1;
     if (tamanho) *tamanho = (int64_t)st.st_size;
@@ -30,9 +21,30 @@ int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta) {
 }
 
 int AbrirDescritorLeitura(const char *caminho) {
-    char sistema[TamanhoCaminhoSistema];
-    if (Sistema(caminho, sistema, sizeof sistema) != 0) return -1;
-    return open(sistema, O_RDONLY | O_CLOEXEC);
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    // Opened without waiting for a FIFO's writer, then checked on the
+    // descriptor: a FIFO, device or socket at the name can neither hang the
+    // call nor feed it without end. A folder opens, and its reads fail.
+    int d;
+    do {
+        d = open(sistema, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (d < 0 && errno == EINTR);
+    if (d < 0) return -1;
+    struct stat st;
+    int erro = 0;
+    if (fstat(d, &st) != 0)
+        erro = errno;
+    else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        erro = EACCES;
+    else if (fcntl(d, F_SETFL, fcntl(d, F_GETFL) & ~O_NONBLOCK) != 0)
+        erro = errno;
+    if (erro) {
+        close(d);
+        errno = erro;
+        return -1;
+    }
+    return d;
 }
 
 int32_t LerDescritor(int descritor, void *destino, int32_t quantidade) {
@@ -79,57 +91,20 @@ int EstadoDescritor(int descritor, int64_t *tamanho, int64_t *modificacao, uint3
     return 0;
 }
 
-FILE *AbrirStream(const char *caminho, const char *modo) {
-    char sistema[TamanhoCaminhoSistema];
-    if (Sistema(caminho, sistema, sizeof sistema) != 0) return nullptr;
-    return fopen(sistema, modo);
-}
-
-FILE *CriarTemporarioAoLado(const char *pasta, const char *alvo, char *nome, size_t tamanho) {
-    char sistema[TamanhoCaminhoSistema];
-    const char *base = alvo ? alvo : pasta;
-    if (!base || Sistema(base, sistema, sizeof sistema - 16) != 0) return nullptr;
-    if (alvo) {
-        char *barra = strrchr(sistema, '/');
-        if (barra)
-            barra[1] = '\0';
-        else
-            strcpy(sistema, "./");
-    } else {
-        size_t n = strlen(sistema);
-        if (n == 0 || sistema[n - 1] != '/') strcat(sistema, "/");
-    }
-    strcat(sistema, ".vzuvXXXXXX");
-    if (strlen(sistema) >= tamanho) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
-    int descritor = mkostemp(sistema, O_CLOEXEC);
-    if (descritor < 0) return nullptr;
-    mode_t mascara = umask(022);
-    umask(mascara);
-    fchmod(descritor, 0666 & ~mascara);
-    FILE *stream = fdopen(descritor, "wb");
-    if (!stream) {
+FILE *AbrirStreamLeitura(const char *caminho) {
+    int d = AbrirDescritorLeitura(caminho);
+    if (d < 0) return nullptr;
+    FILE *f = fdopen(d, "rb");
+    if (!f) {
         int erro = errno;
-        close(descritor);
-        unlink(sistema);
+        close(d);
         errno = erro;
-        return nullptr;
     }
-    memcpy(nome, sistema, strlen(sistema) + 1);
-    return stream;
-}
-
-int SubstituirArquivo(const char *origem, const char *destino) {
-    char de[TamanhoCaminhoSistema], para[TamanhoCaminhoSistema];
-    if (Sistema(origem, de, sizeof de) != 0) return -1;
-    if (Sistema(destino, para, sizeof para) != 0) return -1;
-    return rename(de, para);
+    return f;
 }
 
 int RemoverArquivo(const char *caminho) {
-    char sistema[TamanhoCaminhoSistema];
-    if (Sistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     return unlink(sistema);
 }

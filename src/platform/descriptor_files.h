@@ -1,5 +1,6 @@
 // File access by Windows-form paths as the runtime offers it: status,
-// descriptors, streams, temporary names beside a target, rename and remove.
+// descriptors and streams for reading, and removal. Files are made or
+// opened for writing only through file_create.h and file_replace.h.
 // Every path is taken with '\' as '/' and without a drive prefix "X:".
 #ifndef VORMELIO_PLATFORM_DESCRIPTOR_FILES_H
 #define VORMELIO_PLATFORM_DESCRIPTOR_FILES_H
@@ -11,8 +12,10 @@
 // Status of a file: 0 with its size and whether it is a folder, or -1 with errno.
 int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta);
 
-// Opens for reading in binary mode, not inherited by child processes, no
-// sharing restriction: a descriptor, or -1 with errno.
+// Opens a file for reading in binary mode, not inherited by child
+// processes, no sharing restriction, never waiting on the open: a FIFO,
+// device or socket gives EACCES (a folder opens; reading it gives EISDIR).
+// A descriptor, or -1 with errno.
 int AbrirDescritorLeitura(const char *caminho);
 // Reads up to quantidade bytes: the number read, 0 at the end, -1 with errno.
 int32_t LerDescritor(int descritor, void *destino, int32_t quantidade);
@@ -31,14 +34,9 @@ int PosicionarDescritor(int descritor, int64_t posicao);
 int EstadoDescritor(int descritor, int64_t *tamanho, int64_t *modificacao, uint32_t *modo,
                     int *pasta);
 
-FILE *AbrirStream(const char *caminho, const char *modo);
+// A binary read stream on the file AbrirDescritorLeitura opens, or NULL with errno.
+FILE *AbrirStreamLeitura(const char *caminho);
 
-// Creates an empty, exclusive file in the folder of alvo (or in pasta when
-// alvo is NULL) with a fresh name, written into nome: an open binary write
-// stream, or NULL with errno.
-FILE *CriarTemporarioAoLado(const char *pasta, const char *alvo, char *nome, size_t tamanho);
-// Replaces destino by origem: 0, or -1 with errno.
-int SubstituirArquivo(const char *origem, const char *destino);
 int RemoverArquivo(const char *caminho);
 
 #endif

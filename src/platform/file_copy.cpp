@@ -1,6 +1,7 @@
 // File copy and move on POSIX calls: complete copies renamed into place.
 #include "platform/file_copy.h"
 
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 #include <errno.h>
@@ -13,87 +14,79 @@
 
 static int CopiarCaminhos(const char *origem, const char *destino, int falharSeExistir);
 static int CopiarConteudo(int de, int para);
-static int CriarTemporarioJunto(const char *destino, char *nome, size_t tamanho);
-static int RenomearSemSubstituir(const char *origem, const char *destino);
-static int FormaSistema(const char *caminho, char *saida, size_t tamanho);
 
 int CopiarArquivoSistema(const char *origem, const char *destino, int falharSeExistir) {
-    char de[TAM_CAMINHO_SISTEMA], para[TAM_CAMINHO_SISTEMA];
-    if (FormaSistema(origem, de, sizeof de) != 0) return -1;
-    if (FormaSistema(destino, para, sizeof para) != 0) return -1;
-    return CopiarCaminhos(de, para, falharSeExistir);
+    char de[TAM_CAMINHO_SISTEMA];
+    if (!origem || !*origem || !destino || !*destino) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (CaminhoSistema(origem, de, sizeof de) != 0) return -1;
+    return CopiarCaminhos(de, destino, falharSeExistir);
 }
 
 int MoverArquivoSistema(const char *origem, const char *destino) {
-    char de[TAM_CAMINHO_SISTEMA], para[TAM_CAMINHO_SISTEMA];
-    if (FormaSistema(origem, de, sizeof de) != 0) return -1;
-    if (FormaSistema(destino, para, sizeof para) != 0) return -1;
-    if (RenomearSemSubstituir(de, para) == 0) return 0;
+    if (!origem || !*origem || !destino || !*destino) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (RenomearSemSubstituir(origem, destino) == 0) return 0;
     if (errno != EXDEV) return -1;
+    char de[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(origem, de, sizeof de) != 0) return -1;
     struct stat st;
     if (lstat(de, &st) != 0) return -1;
     if (!S_ISREG(st.st_mode)) {
         errno = EXDEV;
         return -1;
     }
-    if (CopiarCaminhos(de, para, 1) != 0) return -1;
+    if (CopiarCaminhos(de, destino, 1) != 0) return -1;
     if (unlink(de) != 0) {
         int erro = errno;
-        unlink(para);
+        char para[TAM_CAMINHO_SISTEMA];
+        if (CaminhoSistema(destino, para, sizeof para) == 0) unlink(para);
         errno = erro;
         return -1;
     }
     return 0;
 }
 
+// origem in system form, destino as the caller gave it. The copy has no
+// name until it is complete and written through.
 static int CopiarCaminhos(const char *origem, const char *destino, int falharSeExistir) {
-    int de = open(origem, O_RDONLY | O_CLOEXEC);
+    int de = open(origem, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (de < 0) return -1;
     struct stat st;
     int estado = fstat(de, &st);
-    if (estado != 0 || S_ISDIR(st.st_mode)) {
-        int erro = estado != 0 ? errno : EISDIR;
+    // A FIFO or a device would never end (or never begin): only files copy.
+    if (estado != 0 || !S_ISREG(st.st_mode)) {
+        int erro = estado != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EACCES;
         close(de);
         errno = erro;
         return -1;
     }
-    struct stat alvo;
-    if (lstat(destino, &alvo) == 0 && (falharSeExistir || S_ISDIR(alvo.st_mode))) {
-        close(de);
-        errno = falharSeExistir ? EEXIST : EISDIR;
-        return -1;
-    }
-    char temporario[TAM_CAMINHO_SISTEMA];
-    int para = CriarTemporarioJunto(destino, temporario, sizeof temporario);
-    if (para < 0) {
+    fcntl(de, F_SETFL, fcntl(de, F_GETFL) & ~O_NONBLOCK);
+    int opcoes = (falharSeExistir ? 0 : NovoSubstituir) | NovoGravarNoDisco;
+    ArquivoNovo para;
+    if (PrepararArquivoNovo(&para, destino, opcoes) != 0) {
         int erro = errno;
         close(de);
         errno = erro;
         return -1;
     }
-    int resultado = CopiarConteudo(de, para);
+    int resultado = CopiarConteudo(de, para.descritor);
     int erro = errno;
     close(de);
     if (resultado == 0) {
         struct timespec tempos[2] = {st.st_atim, st.st_mtim};
-        fchmod(para, st.st_mode & 07777);
-        futimens(para, tempos);
-        if (fsync(para) != 0 && errno != EINVAL && errno != EROFS) {
-            resultado = -1;
-            erro = errno;
-        }
-    }
-    if (close(para) != 0 && resultado == 0) {
-        resultado = -1;
+        fchmod(para.descritor, st.st_mode & 07777);
+        futimens(para.descritor, tempos);
+        resultado = ConcluirArquivoNovo(&para, opcoes);
         erro = errno;
     }
-    if (resultado == 0) {
-        resultado = falharSeExistir ? RenomearSemSubstituir(temporario, destino)
-                                    : rename(temporario, destino);
-        erro = errno;
-    }
+    // Written through already: closing loses nothing.
+    DescartarArquivoNovo(&para);
     if (resultado != 0) {
-        unlink(temporario);
         errno = erro;
         return -1;
     }
@@ -133,45 +126,4 @@ static int CopiarConteudo(int de, int para) {
     free(bloco);
     errno = erro;
     return resultado;
-}
-
-// An empty file of a fresh name in destino's folder, open for writing.
-static int CriarTemporarioJunto(const char *destino, char *nome, size_t tamanho) {
-    const char *barra = strrchr(destino, '/');
-    int pasta = barra ? (int)(barra - destino + 1) : 0;
-    if (snprintf(nome, tamanho, "%.*s.vcopia-XXXXXX", pasta, destino) >= (int)tamanho) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return mkostemp(nome, O_CLOEXEC);
-}
-
-// Renames without ever replacing an existing destino.
-static int RenomearSemSubstituir(const char *origem, const char *destino) {
-    if (renameat2(AT_FDCWD, origem, AT_FDCWD, destino, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without the flag: a new link fails when destino exists.
-    struct stat st;
-    if (lstat(origem, &st) != 0) return -1;
-    if (S_ISDIR(st.st_mode)) {
-        if (lstat(destino, &st) == 0) {
-            errno = EEXIST;
-            return -1;
-        }
-        return rename(origem, destino);
-    }
-    if (link(origem, destino) != 0) return -1;
-    return unlink(origem);
-}
-
-static int FormaSistema(const char *caminho, char *saida, size_t tamanho) {
-    if (!caminho || !*caminho) {
-        errno = ENOENT;
-        return -1;
-    }
-    if (CaminhoSistema(caminho, saida, tamanho) != 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 0;
 }

@@ -1,21 +1,100 @@
-// Exclusive creation: the system refuses a name that exists, so no check
-// before it can race into overwriting a file.
+// Creation and opening for writing. A new file is made with O_EXCL, which
+// the system refuses for any name that exists, a symbolic link (dangling or
+// not) included, so no check before it can race. An existing file is opened
+// without following a link and without waiting on a FIFO, then checked on
+// the open descriptor, so the file checked is the file written.
 #include "platform/file_create.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/paths.h"
 
+static int Abrir(const char *sistema, int flags);
+
 int CriarDescritorExclusivo(const char *caminho) {
     char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
-        errno = ENAMETOOLONG;
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    return Abrir(sistema, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+int AbrirDescritorExistenteEscrita(const char *caminho) {
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
+    int d = Abrir(sistema, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (d < 0) {
+        // A FIFO without a reader refuses a non-blocking open for writing.
+        if (errno == ENXIO) errno = EACCES;
         return -1;
     }
+    struct stat st;
+    int erro = 0;
+    if (fstat(d, &st) != 0)
+        erro = errno;
+    else if (S_ISDIR(st.st_mode))
+        erro = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        erro = EACCES;
+    else if (st.st_nlink != 1)
+        erro = EMLINK;
+    else if (fcntl(d, F_SETFL, fcntl(d, F_GETFL) & ~O_NONBLOCK) != 0)
+        erro = errno;
+    if (erro) {
+        close(d);
+        errno = erro;
+        return -1;
+    }
+    return d;
+}
+
+int CriarOuEsvaziarDescritor(const char *caminho) {
+    // A name removed or created between the two tries is tried again.
+    for (int tentativa = 0; tentativa < 8; tentativa++) {
+        int d = CriarDescritorExclusivo(caminho);
+        if (d >= 0 || errno != EEXIST) return d;
+        d = AbrirDescritorExistenteEscrita(caminho);
+        if (d < 0 && errno == ENOENT) continue;
+        if (d < 0) return -1;
+        if (ftruncate(d, 0) != 0) {
+            int erro = errno;
+            close(d);
+            errno = erro;
+            return -1;
+        }
+        return d;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+unsigned MascaraCriacaoArquivos(void) {
+    unsigned mascara = 077;
+    FILE *f = fopen("/proc/self/status", "re");
+    if (!f) return mascara;
+    char linha[256];
+    while (fgets(linha, sizeof linha, f)) {
+        unsigned valor;
+        if (sscanf(linha, "Umask: %o", &valor) == 1) {
+            mascara = valor & 0777;
+            break;
+        }
+    }
+    fclose(f);
+    return mascara;
+}
+
+int DarPermissoesArquivoNovo(int descritor) {
+    return fchmod(descritor, 0666 & ~MascaraCriacaoArquivos());
+}
+
+static int Abrir(const char *sistema, int flags) {
     int d;
     do {
-        d = open(sistema, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        d = open(sistema, flags | O_CLOEXEC, 0666);
     } while (d < 0 && errno == EINTR);
     return d;
 }

@@ -1,10 +1,55 @@
-// Creating a file that must not exist yet.
+// The ways the library makes or opens a file for writing (Windows-form
+// paths, see paths.h). Nothing else in the library opens a file for writing:
+// a name that another user could have planted (a symbolic or hard link, a
+// FIFO, a device) is never written through, and nothing blocks on it.
 #ifndef VORMELIO_PLATFORM_FILE_CREATE_H
 #define VORMELIO_PLATFORM_FILE_CREATE_H
 
-// Creates the file (Windows-form path) for writing in binary mode, not
-// inherited by child processes, readable and writable, failing when any
-// file or folder of that name exists: a descriptor, or -1 with errno.
+#include <stddef.h>
+
+// Creates the file for writing in binary mode, not inherited by child
+// processes, with the permissions the runtime gives a new file (read and
+// write, less the process's file-creation mask), failing with EEXIST when
+// any file, folder or link of that name exists: a descriptor, or -1 with errno.
 int CriarDescritorExclusivo(const char *caminho);
+
+// Opens an existing file for writing, without truncating it, only when the
+// name itself is a regular file with one link: a symbolic link gives ELOOP,
+// a folder EISDIR, a FIFO, device or socket EACCES (never waiting for a
+// reader), a file with several names EMLINK. A descriptor, or -1 with errno.
+int AbrirDescritorExistenteEscrita(const char *caminho);
+
+// A file made empty for writing: created as CriarDescritorExclusivo does,
+// or, when one exists, opened as AbrirDescritorExistenteEscrita allows and
+// only then truncated. A descriptor, or -1 with errno.
+int CriarOuEsvaziarDescritor(const char *caminho);
+
+// The process's file-creation mask, read without changing it (a change,
+// however brief, would apply to files that other threads create meanwhile).
+unsigned MascaraCriacaoArquivos(void);
+
+// Gives an open file the permissions of a file the runtime creates: read
+// and write less the file-creation mask. 0, or -1 with errno.
+int DarPermissoesArquivoNovo(int descritor);
+
+// ---- Temporaries ------------------------------------------------------------
+
+// Creates, exclusively and never through a link, an empty file named raiz
+// followed by 16 unpredictable hexadecimal digits and sufixo (raiz holds the
+// folder and the name's fixed start, as "c:\saida\G_Zuv_"); a name that
+// exists is never used, another one is drawn. The name goes into nome. A
+// descriptor, or -1 with errno (ENAMETOOLONG when the name does not fit).
+int CriarTemporarioExclusivo(const char *raiz, const char *sufixo, char *nome, size_t tamanho);
+
+// Holds the folder (Windows-form path) where a call makes temporaries whose
+// names begin with prefixo (as "G_Zuv_"), for as long as the call may leave
+// them there. When no other call, of this process or another, holds the
+// folder, the leftovers of calls that are gone are removed first: regular
+// files of the process's user whose names are prefixo, the 16 hexadecimal
+// digits of CriarTemporarioExclusivo, '.' and anything. The
+// hold, to be given to LiberarPastaTemporarios; -1 when the folder cannot be
+// opened (a temporary cannot be made there either, and its creation reports).
+int ReservarPastaTemporarios(const char *pasta, const char *prefixo);
+void LiberarPastaTemporarios(int reserva);
 
 #endif

@@ -1,6 +1,55 @@
-// Replacing a file by another one in a single step, written through to disk.
+// Giving a file its final name in a single step: a new file that takes its
+// name only when it is complete, a rename that never replaces, and the
+// replacement of an existing file, written through to disk.
 #ifndef VORMELIO_PLATFORM_FILE_REPLACE_H
 #define VORMELIO_PLATFORM_FILE_REPLACE_H
+
+#include <stddef.h>
+
+#include "platform/paths.h"
+
+// A file being written that has no name yet (or, where the file system
+// cannot make a nameless file, a temporary name of its own in the same
+// folder), to take the name destino when complete.
+typedef struct ArquivoNovo {
+    int descritor;                         // open for writing, -1 once released
+    int anonimo;                           // 1: no name until it is given one
+    char destino[TAM_CAMINHO_SISTEMA];     // system path of the final name
+    char temporario[TAM_CAMINHO_SISTEMA];  // system path of the temporary name
+} ArquivoNovo;
+
+enum {
+    NovoSubstituir = 1,     // an existing destino may be replaced
+    NovoGravarNoDisco = 2,  // the data reaches the disk before the name does
+    NovoSeguirLink = 4      // destino is the caller's own name: a link there is
+                            // taken where it points (else it is refused, ELOOP)
+};
+
+// Makes the file for destino (Windows-form path), in destino's folder. With
+// NovoSubstituir, a destino that exists must be one the caller could open
+// for writing: a regular file (a folder gives EISDIR, a FIFO, device or
+// socket EACCES, a read-only file EACCES). A symbolic link at destino gives
+// ELOOP; with NovoSeguirLink it is taken where it points, unless it is a
+// link of another user in a folder where anyone may plant one (ELOOP), or
+// points nowhere (ENOENT).
+// Without it, an existing destino gives EEXIST. 0, or -1 with errno; the
+// file is then released.
+int PrepararArquivoNovo(ArquivoNovo *a, const char *destino, int opcoes);
+
+// Gives the complete file its name: without NovoSubstituir only while no
+// file of that name exists (EEXIST), with it over an existing destino, which
+// is checked again and whose permissions, and where the process may, owner
+// and group the new file takes. The descriptor stays open. 0, or -1 with errno.
+int ConcluirArquivoNovo(ArquivoNovo *a, int opcoes);
+
+// Closes the descriptor, when still open, and removes a temporary name not
+// given away. Safe to call more than once.
+void DescartarArquivoNovo(ArquivoNovo *a);
+
+// Renames origem to destino (Windows-form paths) only when no file of that
+// name exists (EEXIST otherwise), also on a file system without an atomic
+// no-replace rename. 0, or -1 with errno.
+int RenomearSemSubstituir(const char *origem, const char *destino);
 
 // 1 when the two folders (Windows-form paths) lie on the same file system,
 // so that a file moves between them by renaming; 0 when not or unknown.

@@ -2,17 +2,24 @@
 #include "platform/paths.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 int CaminhoSistema(const char *caminho, char *saida, size_t tamanho) {
-    if (!saida || tamanho == 0) return -1;
+    if (!saida || tamanho == 0 || !caminho) {
+        if (saida && tamanho > 0) saida[0] = '\0';
+        errno = EINVAL;
+        return -1;
+    }
     saida[0] = '\0';
-    if (!caminho) return -1;
     if (isalpha((unsigned char)caminho[0]) && caminho[1] == ':') caminho += 2;
     size_t n = strlen(caminho);
-    if (n >= tamanho) return -1;
+    if (n >= tamanho) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     for (size_t i = 0; i < n; i++) saida[i] = caminho[i] == '\\' ? '/' : caminho[i];
     saida[n] = '\0';
     return 0;

@@ -10,8 +10,10 @@
 
 // Writes the system form of a Windows-form path into saida: every '\'
 // becomes '/', and a leading drive "X:" is dropped ("c:\temp" -> "/temp").
-// 0 on success; -1 when caminho is null or the result does not fit in
-// tamanho bytes (saida then holds an empty text when tamanho > 0).
+// 0 on success; -1 with errno EINVAL when caminho is null, ENAMETOOLONG when
+// the result does not fit in tamanho bytes (saida then holds an empty text
+// when tamanho > 0). Every system call on a library path goes through here,
+// so a failure always carries the errno that tells why.
 int CaminhoSistema(const char *caminho, char *saida, size_t tamanho);
 
 // The system's temporary folder with a trailing separator ($TMPDIR, else

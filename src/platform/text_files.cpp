@@ -2,6 +2,7 @@
 // open, and writes to a text-mode one turn each LF into CRLF.
 #include "platform/text_files.h"
 
+#include "platform/file_create.h"
 #include "platform/paths.h"
 
 #include <errno.h>
@@ -19,12 +20,7 @@ static int EscreverTudo(int descritor, const char *dados, size_t quantidade);
 static void PreencherStatus(const struct stat *st, StatusArquivo *status);
 
 int CriarArquivoTexto(const char *caminho) {
-    char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
-        errno = caminho ? ENAMETOOLONG : EINVAL;
-        return -1;
-    }
-    int descritor = open(sistema, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int descritor = CriarOuEsvaziarDescritor(caminho);
     if (descritor < 0) return -1;
     if (descritor >= LIMITE_DESCRITORES) {
         close(descritor);
@@ -74,10 +70,7 @@ int StatusDescritor(int descritor, StatusArquivo *status) {
 
 int StatusCaminho(const char *caminho, StatusArquivo *status) {
     char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
-        errno = caminho ? ENAMETOOLONG : EINVAL;
-        return -1;
-    }
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
     if (stat(sistema, &st) != 0) return -1;
     PreencherStatus(&st, status);
@@ -87,16 +80,6 @@ int StatusCaminho(const char *caminho, StatusArquivo *status) {
 int PastaExiste(const char *caminho) {
     StatusArquivo status;
     return StatusCaminho(caminho, &status) == 0 && status.pasta;
-}
-
-int RenomearArquivo(const char *origem, const char *destino) {
-    char de[TAM_CAMINHO_SISTEMA], para[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(origem, de, sizeof de) != 0 ||
-        CaminhoSistema(destino, para, sizeof para) != 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return rename(de, para);
 }
 
 static int EscreverTudo(int descritor, const char *dados, size_t quantidade) {

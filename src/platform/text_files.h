@@ -6,9 +6,11 @@
 
 #include <stdint.h>
 
-// Creates the file, or empties it when present, for writing in text mode;
-// not inherited by child processes; a new file readable and writable (as
-// the process's file-creation mask allows). A descriptor, or -1 with errno.
+// Creates the file, or empties it when present, for writing in text mode,
+// as CriarOuEsvaziarDescritor does (never through a link, a FIFO or a file
+// of several names); not inherited by child processes; a new file readable
+// and writable (as the process's file-creation mask allows). A descriptor,
+// or -1 with errno.
 int CriarArquivoTexto(const char *caminho);
 
 // Writes quantidade bytes, each line feed of a text-mode descriptor as
@@ -31,7 +33,5 @@ int StatusDescritor(int descritor, StatusArquivo *status);
 int StatusCaminho(const char *caminho, StatusArquivo *status);
 // 1 when the path names an existing folder, else 0.
 int PastaExiste(const char *caminho);
-// Renames a file: 0, or -1 with errno.
-int RenomearArquivo(const char *origem, const char *destino);
 
 #endif

@@ -7,7 +7,7 @@
 #include "common/coded_failure.h"
 #include "common/errno_texts.h"
 #include "log/log.h"
-#include "platform/descriptor_write.h"
+#include "platform/file_create.h"
 #include "platform/record_io.h"
 #include "recordfiles/record_files.h"
 #include "recordfiles/record_messages.h"
@@ -34,7 +34,7 @@ int CriarArquivoEncripto(char *nome, char *msg, int tamMsg) {
     if (ArquivosCripto.descritorGravacao != -1)
         return ReportarFalha(113, msg, tamMsg, MSG_CRIPTO_JA_ABERTO, ArquivosCripto.nomeGravacao);
     if (ArgumentoPresente(nome, "nome", "CriarArquivoEncripto", msg, tamMsg) != 0) return -1;
-    int descritor = CriarDescritorEscrita(nome);
+    int descritor = CriarOuEsvaziarDescritor(nome);
     if (descritor < 0)
         return ReportarFalha(114, msg, tamMsg, MSG_CRIPTO_ERRO_CRIAR, nome, MensagensErrno(errno));
     GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);

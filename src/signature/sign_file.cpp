@@ -12,6 +12,8 @@
 #include "platform/cert_error.h"
 #include "platform/certstore.h"
 #include "platform/descriptor_files.h"
+#include "platform/descriptor_write.h"
+#include "platform/file_replace.h"
 #include "platform/signed_message.h"
 #include "signature/signature.h"
 #include "signature/signature_messages.h"
@@ -172,7 +174,7 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
     free(infoProvedor);
     if (lida != 0) return FalharCertificado(&r, msg, tamMsg, MSG_E4505);
 
-    if (!(r.entrada = AbrirStream(entrada, "rb"))) return FalharArquivo(&r, msg, tamMsg, MSG_E4506, entrada);
+    if (!(r.entrada = AbrirStreamLeitura(entrada))) return FalharArquivo(&r, msg, tamMsg, MSG_E4506, entrada);
     int64_t tamanho = 0;
     if (EstadoArquivo64(entrada, &tamanho, nullptr) != 0)
         return FalharArquivo(&r, msg, tamMsg, MSG_E4507, entrada);
@@ -200,15 +202,27 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
 
     // The path goes into the record before the file is created.
     memcpy(registro->Assinatura.Caminho, caminhoAssinatura, (size_t)n + 1);
-    FILE *saida = AbrirStream(caminhoAssinatura, "wb");
-    if (!saida) return FalharArquivo(&r, msg, tamMsg, MSG_E4513, caminhoAssinatura);
+    // The file takes its name only when complete, so no partial signature
+    // file stays behind; a link or FIFO at the name is refused, never
+    // written through, and an existing signature file is replaced.
+    ArquivoNovo saida;
+    if (PrepararArquivoNovo(&saida, caminhoAssinatura, NovoSubstituir) != 0)
+        return FalharArquivo(&r, msg, tamMsg, MSG_E4513, caminhoAssinatura);
     errno = 0;
-    size_t gravados = fwrite(r.assinatura, 1, tamAssinatura, saida);
-    int erroGravacao = (gravados != tamAssinatura || ferror(saida)) ? (errno ? errno : EIO) : 0;
-    if (fclose(saida) != 0 && !erroGravacao) erroGravacao = errno ? errno : EIO;
+    int32_t gravados = GravarDescritor(saida.descritor, r.assinatura, (int32_t)tamAssinatura);
+    int erroGravacao = gravados != (int32_t)tamAssinatura ? (gravados < 0 && errno ? errno : EIO) : 0;
+    int nomeado = 0;
+    if (!erroGravacao) {
+        if (ConcluirArquivoNovo(&saida, NovoSubstituir) == 0)
+            nomeado = 1;
+        else
+            erroGravacao = errno ? errno : EIO;
+    }
+    if (FecharDescritor(saida.descritor) != 0 && !erroGravacao) erroGravacao = errno ? errno : EIO;
+    saida.descritor = -1;
+    DescartarArquivoNovo(&saida);
     if (erroGravacao) {
-        // No partial signature file stays behind.
-        RemoverArquivo(caminhoAssinatura);
+        if (nomeado) RemoverArquivo(caminhoAssinatura);
         errno = erroGravacao;
         return FalharArquivo(&r, msg, tamMsg, MSG_E4514, caminhoAssinatura);
     }

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "zip/zip_pkware_read.h"
 #include "platform/descriptor_files.h"
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 namespace {
@@ -648,7 +649,7 @@ int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char
     char *bloco = (char *)malloc(TamanhoBloco);
     if (!bloco) return PK_MEM;
     Apuracao a = {0, 0, 0, 0};
-    char alvo[TamanhoNome * 2 + 2], temporario[TamanhoNome];
+    char alvo[TamanhoNome * 2 + 2];
     for (zip_int64_t i = 0; i < quantidade; i++) {
         if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) continue;
         if (!Incluido(nome, ifnc, ifnv, achados) || EhPasta(nome)) continue;
@@ -658,18 +659,29 @@ int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char
             if (!az->funcoes->replace || az->funcoes->replace(alvo, (unsigned)sizeof alvo) != 1)
                 continue;
         }
-        FILE *saida = CriarTemporarioAoLado(opcoes->lpszExtractDir, nullptr, temporario,
-                                            sizeof temporario);
+        // A member replaces a regular file of its name; a link, a FIFO, a
+        // device or a folder there is refused and left as it is.
+        ArquivoNovo novo;
+        FILE *saida = nullptr;
+        if (PrepararArquivoNovo(&novo, alvo, NovoSubstituir) == 0) {
+            saida = AbrirStreamDescritor(novo.descritor, "wb");
+            if (!saida) DescartarArquivoNovo(&novo);
+        }
         if (!saida) {
             Apurar(&a, PK_DISK);
             continue;
         }
         const char *texto;
         int codigo = PassarMembro(az, (zip_uint64_t)i, nome, GravarNoArquivo, saida, bloco, &texto);
-        if (fclose(saida) != 0 && codigo == PK_OK) codigo = PK_DISK;
-        if (codigo == PK_OK && SubstituirArquivo(temporario, alvo) != 0) codigo = PK_DISK;
+        if (codigo == PK_OK &&
+            (fflush(saida) != 0 || ConcluirArquivoNovo(&novo, NovoSubstituir) != 0)) {
+            codigo = PK_DISK;
+            texto = "error writing the member";
+        }
+        fclose(saida);
+        novo.descritor = -1;
+        DescartarArquivoNovo(&novo);
         if (codigo != PK_OK) {
-            RemoverArquivo(temporario);
             if (opcoes->fQuiet < 2)
                 Imprimir(az->funcoes, "error:  %s not extracted: %s\n", nome, texto);
         }

@@ -48,7 +48,7 @@ protected:
         std::vector<std::string> antes = ConteudoPasta(destino.caminho);
         size_t descritores = Descritores();
         EXPECT_EQ(1, g.Executar());
-        EXPECT_EQ(g.msg, mensagem);
+        EXPECT_EQ(TemporarioNeutro(g.msg), mensagem);
         EXPECT_EQ(ConteudoPasta(destino.caminho), antes);
         EXPECT_EQ(nullptr, lpZipUserFunctions);
         EXPECT_EQ(descritores, Descritores());
@@ -65,8 +65,7 @@ TEST_F(Recusar, ArgumentosEmOrdem) {
     const std::string so = a;
     const std::string comFaltaEClasse = la + ";" + listaFalta;
     const std::string longo = destino.caminho + "/" + std::string(990, 'd') + "/m.zuv";
-    char temporario[32];
-    snprintf(temporario, sizeof temporario, "\\G_Zuv_%x.temp", (unsigned)getpid());
+    const std::string temporario = "\\G_Zuv_<hex>.temp";
     struct Caso {
         const char *nome;
         std::function<void(Geracao &)> ajustar;
@@ -188,11 +187,7 @@ TEST_F(Recusar, EntradasQueOArquivoNaoAceita) {
     EscreverArquivoInteiro(entrada / "sub/a.txt", "outro a\n");
     EscreverArquivoInteiro(entrada / "fechado.txt", "x");
     chmod((entrada / "fechado.txt").c_str(), 0);
-    const std::string temporario = destino.caminho + "\\G_Zuv_" + [] {
-        char t[16];
-        snprintf(t, sizeof t, "%x", (unsigned)getpid());
-        return std::string(t);
-    }() + ".temp";
+    const std::string temporario = destino.caminho + "\\G_Zuv_<hex>.temp";
     std::string repetido = a + ",txt;" + entrada / "sub/a.txt" + ",txt";
     std::string pasta = a + ",txt;" + entrada / "sub" + ",dir";
     std::string fechado = a + ",txt;" + entrada / "fechado.txt" + ",txt";
@@ -244,8 +239,8 @@ TEST_F(Recusar, AutoTesteQueFalhaApagaAMidia) {
     ConferirRecusa(g, "\nErro na grava\xe7\xe3o da m\xed" "dia. Refa\xe7" "a a opera\xe7\xe3o!");
 }
 
-// A file of the temporary archive's name that is not the call's own is
-// neither used nor removed.
+// A file named as the temporary archive was once named, from the process
+// id alone, neither blocks the call nor is used or removed.
 TEST_F(Recusar, TemporarioAlheio) {
     char nome[32];
     snprintf(nome, sizeof nome, "G_Zuv_%x.temp", (unsigned)getpid());
@@ -254,11 +249,9 @@ TEST_F(Recusar, TemporarioAlheio) {
     Geracao g;
     g.lista = la.c_str();
     g.saida = destino / "m.zuv";
-    EXPECT_EQ(1, g.Executar());
-    EXPECT_EQ(g.msg.rfind("Erro ao tentar criar o arquivo " + destino.caminho + "\\" + nome + ".\n", 0), 0u)
-        << g.msg;
+    EXPECT_EQ(0, g.Executar()) << g.msg;
     EXPECT_EQ(LerArquivoInteiro(destino / nome), "alheio");
-    EXPECT_FALSE(ArquivoExiste(g.saida));
+    EXPECT_EQ(ConteudoPasta(destino.caminho), (std::vector<std::string>{nome, "m.zuv"}));
 }
 
 // Runs a generation in a child process limited to files of limite bytes,

@@ -118,15 +118,14 @@ TEST_F(GerarAssinado, NomeBaseRepetidoAssinado) {
     EscreverArquivoInteiro(outra / "nota.xml", "<nota>2</nota>\n");
     std::string lista = entrada / "nota.xml" + ",xml,1," + certificado.sha1Hex + ";" + outra / "nota.xml" +
                         ",xml,2," + certificado.sha1Hex;
-    char temporario[64];
-    snprintf(temporario, sizeof temporario, "\\G_Zuv_%x.temp", (unsigned)getpid());
+    const std::string temporario = "\\G_Zuv_<hex>.temp";
     for (const char *senha : {"segredo", ""}) {
         Geracao g;
         g.lista = lista.c_str();
         g.saida = destino / "m.zuv";
         g.senha = senha;
         EXPECT_EQ(1, g.Executar());
-        EXPECT_EQ(g.msg, "Erro na compacta\xe7\xe3o do " + destino.caminho + temporario +
+        EXPECT_EQ(TemporarioNeutro(g.msg), "Erro na compacta\xe7\xe3o do " + destino.caminho + temporario +
                              "\nErro 16: linha de comando errada");
         EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{});
     }

@@ -56,11 +56,8 @@ std::string RecursosPresos(int descritoresAntes) {
     return presos.empty() ? "" : " [still held:" + presos + "]";
 }
 
-std::string Temporario(const std::string &pasta, pid_t pid) {
-    char nome[1200];
-    snprintf(nome, sizeof nome, "%s\\G_Zuv_%x.temp", pasta.c_str(), (unsigned)pid);
-    return nome;
-}
+// The temporary archive's name in messages, its drawn digits neutral.
+std::string Temporario(const std::string &pasta) { return pasta + "\\G_Zuv_<hex>.temp"; }
 
 }  // namespace
 
@@ -99,13 +96,13 @@ TEST(AtualizacaoFalha, FileSizeLimitAtEachWriteStep) {
         });
         std::string esperado = k.esperado;
         for (size_t i; (i = esperado.find("%m")) != std::string::npos;) esperado.replace(i, 2, p.midia);
-        for (size_t i; (i = esperado.find("%t")) != std::string::npos;) esperado.replace(i, 2, Temporario(biblioteca, r.pid));
+        for (size_t i; (i = esperado.find("%t")) != std::string::npos;) esperado.replace(i, 2, Temporario(biblioteca));
         for (size_t i; (i = esperado.find("%e")) != std::string::npos;) esperado.replace(i, 2, MensagensErrno(EFBIG));
         EXPECT_EQ(1, r.resultado) << k.passo;
-        EXPECT_EQ(esperado, r.msg) << k.passo;
+        EXPECT_EQ(esperado, TemporarioNeutro(r.msg)) << k.passo;
         EXPECT_EQ(p.resumo, Md5Hex(LerArquivoInteiro(p.midia))) << k.passo;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(biblioteca, {r.pid})) << k.passo;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(p.pasta.caminho)) << k.passo;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(biblioteca)) << k.passo;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(p.pasta.caminho)) << k.passo;
     }
 }
 
@@ -189,7 +186,6 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
         // The copy is loaded in a child of its own: a loaded copy is the
         // library the update finds by its module name.
         int resultado;
-        pid_t pid = getpid();
         if (copiada) {
             ResultadoFilho r = ExecutarNoFilho(0, [&](char *msg, int tamMsg) {
                 BibliotecaCopiada biblioteca(sistemaBiblioteca.pasta);
@@ -199,7 +195,6 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
             });
             resultado = r.resultado;
             a.msg = r.msg;
-            pid = r.pid;
             ASSERT_NE(-2, resultado) << a.msg;
         } else {
             int descritores = DescritoresAbertos();
@@ -216,20 +211,20 @@ TEST(AtualizacaoFalha, FullOrReadOnlyFileSystems) {
             std::string esperado = k.esperado;
             int numero = k.onde == BibliotecaSomenteLeitura ? EROFS : ENOSPC;
             char sistema[256];
-            for (size_t i; (i = esperado.find("%n")) != std::string::npos;) esperado.replace(i, 2, Temporario(pastaBiblioteca, pid) + "2");
+            for (size_t i; (i = esperado.find("%n")) != std::string::npos;) esperado.replace(i, 2, Temporario(pastaBiblioteca) + "2");
             for (size_t i; (i = esperado.find("%s")) != std::string::npos;)
                 esperado.replace(i, 2, TextoErroSistema(EROFS, sistema, sizeof sistema));
             for (size_t i; (i = esperado.find("%m")) != std::string::npos;) esperado.replace(i, 2, midia);
-            for (size_t i; (i = esperado.find("%t")) != std::string::npos;) esperado.replace(i, 2, Temporario(pastaBiblioteca, pid));
+            for (size_t i; (i = esperado.find("%t")) != std::string::npos;) esperado.replace(i, 2, Temporario(pastaBiblioteca));
             for (size_t i; (i = esperado.find("%e")) != std::string::npos;) esperado.replace(i, 2, MensagensErrno(numero));
             EXPECT_EQ(1, resultado) << k.nome;
-            EXPECT_EQ(esperado, a.msg.substr(0, esperado.size())) << k.nome;
+            EXPECT_EQ(esperado, TemporarioNeutro(a.msg).substr(0, esperado.size())) << k.nome;
             EXPECT_EQ(p.resumo, Md5Hex(LerArquivoInteiro(midia))) << k.nome;
         }
         if (k.onde == MidiaEmOutraMontagem) {
             EXPECT_EQ(Md5Hex(LerArquivoInteiro(midia)), Md5Hex(LerArquivoInteiro(p.midia)));
         }
         for (const std::string &pasta : {pastaBiblioteca, sistemaMidia.pasta, p.pasta.caminho})
-            EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(pasta, {pid})) << k.nome << " in " << pasta;
+            EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(pasta)) << k.nome << " in " << pasta;
     }
 }

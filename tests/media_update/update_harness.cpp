@@ -60,30 +60,6 @@ ResultadoFilho ExecutarNoFilho(long long limite, const std::function<int(char *,
     return r;
 }
 
-SistemaPequeno::SistemaPequeno(long long tamanho) {
-    char modelo[] = "/tmp/vormelio-tmpfs-XXXXXX";
-    if (!mkdtemp(modelo)) {
-        motivo = "mkdtemp failed";
-        return;
-    }
-    pasta = modelo;
-    std::string opcoes = "size=" + std::to_string(tamanho) + ",mode=0777";
-    if (mount("tmpfs", pasta.c_str(), "tmpfs", 0, opcoes.c_str()) != 0) {
-        motivo = std::string("cannot mount a tmpfs here: ") + strerror(errno);
-        return;
-    }
-    montado = true;
-}
-
-bool SistemaPequeno::SomenteLeitura() {
-    return mount("tmpfs", pasta.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-}
-
-SistemaPequeno::~SistemaPequeno() {
-    if (montado) umount2(pasta.c_str(), MNT_DETACH);
-    if (!pasta.empty()) rmdir(pasta.c_str());
-}
-
 MontagemLigada::MontagemLigada(const std::string &origem) {
     char modelo[] = "/tmp/vormelio-bind-XXXXXX";
     if (!mkdtemp(modelo)) {
@@ -141,25 +117,6 @@ std::string PastaDaBiblioteca() {
     if (r != 0) return "";
     std::string s = caminho;
     return s.substr(0, s.find_last_of('/'));
-}
-
-std::vector<std::string> TemporariosAtualizacao(const std::string &pasta, const std::vector<pid_t> &pids) {
-    std::vector<std::string> nomes;
-    DIR *d = opendir(pasta.c_str());
-    if (!d) return nomes;
-    while (struct dirent *e = readdir(d)) {
-        std::string nome = e->d_name;
-        if (nome.rfind("G_Zuv_", 0) != 0) continue;
-        bool meu = pids.empty();
-        for (pid_t p : pids) {
-            char prefixo[64];
-            snprintf(prefixo, sizeof prefixo, "G_Zuv_%x.temp", (unsigned)p);
-            if (nome.rfind(prefixo, 0) == 0) meu = true;
-        }
-        if (meu) nomes.push_back(nome);
-    }
-    closedir(d);
-    return nomes;
 }
 
 int DescritoresAbertos() {

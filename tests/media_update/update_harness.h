@@ -5,6 +5,7 @@
 #define VORMELIO_TEST_UPDATE_HARNESS_H
 
 #include <Vormelio.h>
+#include "support/fixtures.h"
 #include <sys/types.h>
 
 #include <functional>
@@ -21,16 +22,6 @@ struct ResultadoFilho {
 // Runs chamada(msg, tamMsg) in a forked child whose files may not grow
 // beyond limite bytes (0: no limit); writes beyond it fail with EFBIG.
 ResultadoFilho ExecutarNoFilho(long long limite, const std::function<int(char *, int)> &chamada);
-
-// A tmpfs of tamanho bytes mounted on a fresh folder, unmounted at the end.
-struct SistemaPequeno {
-    std::string pasta;
-    bool montado = false;
-    std::string motivo;                 // why it could not be mounted
-    explicit SistemaPequeno(long long tamanho);
-    ~SistemaPequeno();
-    bool SomenteLeitura();              // remounts it read-only
-};
 
 // A folder mounted a second time on a fresh folder (same file system,
 // another mount), unmounted at the end.
@@ -59,11 +50,6 @@ struct BibliotecaCopiada {
 
 // The folder of the library's own file as the update finds it.
 std::string PastaDaBiblioteca();
-
-// Names in pasta that start with "G_Zuv_" (the update's temporary files),
-// only those of the given process ids when any are given.
-std::vector<std::string> TemporariosAtualizacao(const std::string &pasta,
-                                                const std::vector<pid_t> &pids = {});
 
 // Descriptors open in this process, the diagnostic log's file aside.
 int DescritoresAbertos();

@@ -102,7 +102,7 @@ TEST(AtualizacaoRecusada, LeavesTheOldMediaAsItWas) {
     std::string biblioteca = PastaDaBiblioteca();
     ASSERT_NE("", biblioteca);
     char temporario[1200];
-    snprintf(temporario, sizeof temporario, "%s\\G_Zuv_%x.temp", biblioteca.c_str(), (unsigned)getpid());
+    snprintf(temporario, sizeof temporario, "%s\\G_Zuv_<hex>.temp", biblioteca.c_str());
     for (const Caso &k : casos) {
         MidiaTeste m = MidiaComMembros(membros);
         if (k.midia) k.midia(m);
@@ -119,12 +119,12 @@ TEST(AtualizacaoRecusada, LeavesTheOldMediaAsItWas) {
         std::string esperado = k.esperado;
         for (size_t p; (p = esperado.find("%m")) != std::string::npos;) esperado.replace(p, 2, a.midia);
         for (size_t p; (p = esperado.find("%t")) != std::string::npos;) esperado.replace(p, 2, temporario);
-        EXPECT_EQ(esperado, a.msg) << k.nome;
+        EXPECT_EQ(esperado, TemporarioNeutro(a.msg)) << k.nome;
         if (ArquivoExiste(a.midia)) {
             EXPECT_EQ(resumo, Md5Hex(LerArquivoInteiro(midia))) << k.nome;
         }
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(biblioteca, {getpid()})) << k.nome;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(pasta.caminho)) << k.nome;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(biblioteca)) << k.nome;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(pasta.caminho)) << k.nome;
         EXPECT_EQ(descritores, DescritoresAbertos()) << k.nome;
         EXPECT_EQ(nullptr, RecursosAtualizacao.Trabalho) << k.nome;
         EXPECT_EQ(nullptr, RecursosAtualizacao.Parametros) << k.nome;

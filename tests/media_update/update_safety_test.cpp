@@ -117,8 +117,8 @@ TEST(AtualizacaoSegura, UnprivilegedUserWithTheLibraryInASystemFolder) {
     chmod(sistema.caminho.c_str(), 0755);
     EXPECT_EQ(0, r.resultado) << r.msg;
     p.EsperarMembros({p.novo});
-    EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(sistema.caminho));
-    EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(p.pasta.caminho));
+    EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(sistema.caminho));
+    EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(p.pasta.caminho));
 }
 
 // A second update of a media that is being updated is refused at once; the
@@ -145,11 +145,14 @@ TEST(AtualizacaoSegura, SecondUpdaterIsRefusedWhileTheFirstRuns) {
     char c = 0;
     ASSERT_EQ(1, read(pronto[0], &c, 1));
 
+    // The first one's temporaries exist meanwhile; the second adds none.
+    std::vector<std::string> antesMidia = TemporariosDeixados(p.pasta.caminho, false);
+    std::vector<std::string> antesBiblioteca = TemporariosDeixados(PastaDaBiblioteca(), false);
     Atualizacao segunda = p.Chamada(outro);
     EXPECT_EQ(1, segunda.Executar());
     EXPECT_EQ(Mensagem(MsgAtuMidiaEmUso, p.midia), segunda.msg);
-    EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(p.pasta.caminho, {getpid()}));
-    EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(PastaDaBiblioteca(), {getpid()}));
+    EXPECT_EQ(antesMidia, TemporariosDeixados(p.pasta.caminho, false));
+    EXPECT_EQ(antesBiblioteca, TemporariosDeixados(PastaDaBiblioteca(), false));
 
     c = 1;
     ASSERT_EQ(1, write(seguir[1], &c, 1));
@@ -199,8 +202,8 @@ TEST(AtualizacaoSegura, MediaReplacedOrDeletedBeforeTheFinalMove) {
             EXPECT_FALSE(ArquivoExiste(p.midia)) << k.nome;
         else
             EXPECT_EQ(Md5Hex(esperado), Md5Hex(LerArquivoInteiro(p.midia))) << k.nome;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(p.pasta.caminho)) << k.nome;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(PastaDaBiblioteca(), {getpid()})) << k.nome;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(p.pasta.caminho)) << k.nome;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(PastaDaBiblioteca())) << k.nome;
     }
 }
 
@@ -245,7 +248,7 @@ TEST(AtualizacaoSegura, ReceiptThatChangesSizeDuringTheCallIsRefused) {
         snprintf(esperado, sizeof esperado, MsgGerErroLeituraArquivo, comprovante.c_str(), MensagensErrno(EIO));
         EXPECT_EQ(esperado, a.msg) << cresce;
         EXPECT_EQ(resumo, Md5Hex(LerArquivoInteiro(p.midia))) << cresce;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(p.pasta.caminho)) << cresce;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(PastaDaBiblioteca(), {getpid()})) << cresce;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(p.pasta.caminho)) << cresce;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(PastaDaBiblioteca())) << cresce;
     }
 }

@@ -38,8 +38,8 @@ class AtualizacaoMidia : public ::testing::Test {
         return a;
     }
     void EsperarSemResiduos() {
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(PastaDaBiblioteca(), {getpid()}));
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(pasta.caminho));
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(PastaDaBiblioteca()));
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(pasta.caminho));
         EXPECT_EQ(nullptr, RecursosAtualizacao.Trabalho);
         EXPECT_EQ(nullptr, RecursosAtualizacao.Embaralhamento);
         EXPECT_EQ(nullptr, RecursosAtualizacao.Parametros);
@@ -265,6 +265,6 @@ TEST_F(AtualizacaoMidia, ReplacesTheFileTheNameStandsFor) {
         EXPECT_EQ(5678u, st.st_gid);
     }
     EXPECT_EQ("e", LerMembroMidia(real, "e.txt", "segredo"));
-    EXPECT_EQ(std::vector<std::string>{}, TemporariosAtualizacao(pasta / "real"));
+    EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(pasta / "real"));
     EsperarSemResiduos();
 }

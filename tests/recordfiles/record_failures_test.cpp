@@ -316,15 +316,17 @@ TEST_F(ArquivosCriptoTeste, OpenAndCreateFailuresNameTheFileAndTheError) {
 }
 
 TEST_F(ArquivosCriptoTeste, AFailedWriteReportsTheErrorAndKeepsTheFileOpen) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
+    // A file on a full file system: created, and every write refused.
+    SistemaPequeno sistema(64 * 1024, true);
+    if (!sistema.montado) GTEST_SKIP() << sistema.motivo;
+    std::string cheio = sistema / "cheio.dat";
     for (TipoRegistro tipo : TodosTipos) {
         SCOPED_TRACE(Descricao(tipo).nome);
-        char cheio[] = "/dev/full";
-        ASSERT_EQ(0, CriarArquivoEncripto(cheio, msg, sizeof msg)) << msg;
+        ASSERT_EQ(0, CriarArquivoEncripto(&cheio[0], msg, sizeof msg)) << msg;
         for (int i = 0; i < 2; i++) {
             EXPECT_EQ(-1, Gravar(tipo, "linha", msg, sizeof msg));
-            EXPECT_STREQ("Erro de grava\xE7\xE3o no arquivo /dev/full.\n"
-                         "Erro 028: Faltou espa\xE7o no dispositivo", msg);
+            EXPECT_EQ("Erro de grava\xE7\xE3o no arquivo " + cheio + ".\n"
+                      "Erro 028: Faltou espa\xE7o no dispositivo", std::string(msg));
         }
         FecharArquivoEncripto();
     }

@@ -65,8 +65,9 @@ TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
     std::string ausente = pasta / "ausente.dat";
     std::string longa(256, 'x'), longaEx(204, 'x');
     std::string semPasta = pasta / "falta/novo.dat", agenda = pasta / "agenda.dat";
-    std::string cheio = "/dev/full";
-    const bool temCheio = access("/dev/full", W_OK) == 0;
+    SistemaPequeno sistema(64 * 1024, true);
+    std::string cheio = sistema / "cheio.dat";
+    const bool temCheio = sistema.montado;
     char linha[300];
     int lidos = 0;
     int tam = sizeof linha;
@@ -158,9 +159,9 @@ TEST_F(LogArquivosCripto, EachCallLogsItsTraceAndEachFailureItsCode) {
              GravarArquivoEncriptoEx(complemento, (unsigned char *)valor, complemento, m, t);
              FecharArquivoEncripto();
          },
-         temCheio ? std::vector<std::string>{"E#C0117: Erro de grava\xE7\xE3o no arquivo /dev/full.",
-                                             "E#C0125: Erro de grava\xE7\xE3o no arquivo /dev/full.",
-                                             "E#C0121: Erro de grava\xE7\xE3o no arquivo /dev/full."}
+         temCheio ? std::vector<std::string>{"E#C0117: Erro de grava\xE7\xE3o no arquivo " + cheio + ".",
+                                             "E#C0125: Erro de grava\xE7\xE3o no arquivo " + cheio + ".",
+                                             "E#C0121: Erro de grava\xE7\xE3o no arquivo " + cheio + "."}
                   : std::vector<std::string>{}},
     };
     for (const CasoLog &caso : casos) {

@@ -260,16 +260,16 @@ TEST_F(AssinarArquivoTeste, MessageIsCutToTheBuffer) {
 }
 
 TEST_F(AssinarArquivoTeste, FailedWriteRemovesThePartialFile) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full not available";
+    // The signature's folder is a full file system that refuses every write.
+    SistemaPequeno sistema(64 * 1024, true);
+    if (!sistema.montado) GTEST_SKIP() << sistema.motivo;
     std::string arquivo = dir / "cheio.txt";
     EscreverArquivoInteiro(arquivo, "conteudo");
-    // The signature's path leads to a device that refuses every write.
-    ASSERT_EQ(symlink("/dev/full", (dir / "cheio.txt.p7b").c_str()), 0);
-    Assinatura a = Assinar(arquivo, "Assinante Valido", dir.caminho);
+    Assinatura a = Assinar(arquivo, "Assinante Valido", sistema.pasta);
     EXPECT_EQ(a.resultado, -1);
-    std::string inicio = "E#C4514: Erro 28 ao gravar em " + dir.caminho + "\\cheio.txt.p7b\n";
+    std::string inicio = "E#C4514: Erro 28 ao gravar em " + sistema.pasta + "\\cheio.txt.p7b\n";
     EXPECT_EQ(a.msg.substr(0, inicio.size()), inicio) << a.msg;
-    EXPECT_FALSE(ArquivoExiste(dir / "cheio.txt.p7b"));
+    EXPECT_FALSE(ArquivoExiste(sistema / "cheio.txt.p7b"));
 }
 
 TEST_F(AssinarArquivoTeste, FileShorterThanItsSizeFails) {

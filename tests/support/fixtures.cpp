@@ -3,9 +3,15 @@
 #include <openssl/evp.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +32,72 @@ PastaTemporaria::~PastaTemporaria() {
     std::filesystem::permissions(caminho, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, erro);
     std::filesystem::remove_all(caminho, erro);
+}
+
+SistemaPequeno::SistemaPequeno(long long tamanho, bool cheio) {
+    char modelo[] = "/tmp/vormelio-tmpfs-XXXXXX";
+    if (!mkdtemp(modelo)) {
+        motivo = "mkdtemp failed";
+        return;
+    }
+    pasta = modelo;
+    std::string opcoes = "size=" + std::to_string(tamanho) + ",mode=0777";
+    if (mount("tmpfs", pasta.c_str(), "tmpfs", 0, opcoes.c_str()) != 0) {
+        motivo = std::string("cannot mount a tmpfs here: ") + strerror(errno);
+        return;
+    }
+    montado = true;
+    if (cheio) {
+        int d = open((pasta + "/.cheio").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        static const char bloco[4096] = {};
+        while (d >= 0 && write(d, bloco, sizeof bloco) > 0) {
+        }
+        if (d >= 0) close(d);
+    }
+}
+
+bool SistemaPequeno::SomenteLeitura() {
+    return mount("tmpfs", pasta.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+SistemaPequeno::~SistemaPequeno() {
+    if (montado) umount2(pasta.c_str(), MNT_DETACH);
+    if (!pasta.empty()) rmdir(pasta.c_str());
+}
+
+std::string TemporarioNeutro(const std::string &texto) {
+    static const std::string Prefixo = "G_Zuv_";
+    std::string saida;
+    size_t i = 0;
+    while (i < texto.size()) {
+        size_t p = texto.find(Prefixo, i);
+        if (p == std::string::npos) break;
+        size_t q = p + Prefixo.size(), n = 0;
+        while (q + n < texto.size() && n < 16 && isxdigit((unsigned char)texto[q + n])) n++;
+        saida += texto.substr(i, q - i);
+        if (n == 16) {
+            saida += "<hex>";
+            i = q + 16;
+        } else {
+            i = q;
+        }
+    }
+    return saida + texto.substr(i);
+}
+
+std::vector<std::string> TemporariosDeixados(const std::string &pasta, bool esperar) {
+    std::vector<std::string> nomes;
+    int d = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return nomes;
+    if (esperar) flock(d, LOCK_EX);
+    std::error_code erro;
+    for (const auto &e : std::filesystem::directory_iterator(pasta, erro)) {
+        std::string nome = e.path().filename().string();
+        if (nome.rfind("G_Zuv_", 0) == 0) nomes.push_back(nome);
+    }
+    close(d);
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
 }
 
 std::string LerArquivoInteiro(const std::string &caminho) {
