@@ -21,6 +21,7 @@ ContextoThread *CriarContextoThread(void) {
     ContextoThread *c = (ContextoThread *)calloc(1, sizeof(ContextoThread));
     if (!c) return nullptr;
     c->DescritorMidia = -1;
+    c->ReservaExtracao = -1;
     c->DescartarAviso = 1;
     return c;
 }

@@ -56,6 +56,7 @@ struct ContextoThread {
     // check passed; the release removes those still there.
     int32_t ExtracaoPreparada;    // 1 while every member has its temporary
     char *TemporariosExtracao[MaxNomesTestados];
+    int ReservaExtracao;          // hold on the extraction folder, or -1
     FILE *SaidaTestado;           // the temporary of the member being tested
 };
 

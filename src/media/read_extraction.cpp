@@ -5,14 +5,20 @@
 // the verification; on every other road the release removes them, so a
 // failed call extracts nothing. When a temporary cannot be made or written,
 // the preparation is given up and the extraction runs its own pass.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "media/read_context.h"
 #include "platform/descriptor_files.h"
+#include "platform/file_create.h"
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 enum { TamBlocoPreparado = 64 * 1024 };
+
+// The start of the names of the extraction's temporaries.
+static const char PrefixoExtracao[] = ".vzuv_";
 
 static int EhPastaNoArquivo(const char *nome);
 
@@ -34,10 +40,19 @@ void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice) 
         DescartarExtracaoPreparada(c);
         return;
     }
-    char temporario[TAM_CAMINHO_SISTEMA];
-    FILE *saida = CriarTemporarioAoLado(c->OpcoesUnzip->lpszExtractDir, nullptr, temporario,
-                                        sizeof temporario);
+    // Exclusive names of their own in the folder, held meanwhile, so that
+    // what a killed call left there is removed by the next one.
+    const char *pasta = c->OpcoesUnzip->lpszExtractDir;
+    if (c->ReservaExtracao < 0) c->ReservaExtracao = ReservarPastaTemporarios(pasta, PrefixoExtracao);
+    char raiz[TAM_CAMINHO_SISTEMA], temporario[TAM_CAMINHO_SISTEMA];
+    snprintf(raiz, sizeof raiz, "%.*s\\%s", TAM_CAMINHO_SISTEMA - 16, pasta, PrefixoExtracao);
+    int d = CriarTemporarioExclusivo(raiz, ".temp", temporario, sizeof temporario);
+    FILE *saida = d >= 0 ? AbrirStreamDescritor(d, "wb") : nullptr;
     if (!saida) {
+        if (d >= 0) {
+            FecharDescritor(d);
+            RemoverArquivo(temporario);
+        }
         DescartarExtracaoPreparada(c);
         return;
     }
@@ -72,7 +87,9 @@ int MoverExtracaoPreparada(ContextoThread *c) {
         int falhou = NomeExtracaoSeguro(c->NomesTestados[i], base, sizeof base) != 0;
         if (!falhou) {
             snprintf(alvo, sizeof alvo, "%s\\%s", pasta, base);
-            falhou = SubstituirArquivo(temporario, alvo) != 0;
+            // A regular file of the member's name is replaced; a link, a
+            // FIFO, a device or a folder there is refused and left as it is.
+            falhou = NomearArquivoPronto(temporario, alvo, NovoSubstituir) != 0;
         }
         if (falhou) {
             RemoverArquivo(temporario);
@@ -82,6 +99,8 @@ int MoverExtracaoPreparada(ContextoThread *c) {
         c->TemporariosExtracao[i] = nullptr;
     }
     c->ExtracaoPreparada = 0;
+    LiberarPastaTemporarios(c->ReservaExtracao);
+    c->ReservaExtracao = -1;
     return resultado;
 }
 
@@ -97,6 +116,8 @@ void DescartarExtracaoPreparada(ContextoThread *c) {
         c->TemporariosExtracao[i] = nullptr;
     }
     c->ExtracaoPreparada = 0;
+    LiberarPastaTemporarios(c->ReservaExtracao);
+    c->ReservaExtracao = -1;
 }
 
 int LerMembroPreparado(const ContextoThread *c, const char *nome, DestinoMembro destino,
@@ -104,7 +125,7 @@ int LerMembroPreparado(const ContextoThread *c, const char *nome, DestinoMembro 
     if (!c->ExtracaoPreparada) return -1;
     int i = MembroTestadoUnico(c, nome);
     if (i < 0 || !c->TemporariosExtracao[i]) return -1;
-    FILE *entrada = AbrirStream(c->TemporariosExtracao[i], "rb");
+    FILE *entrada = AbrirStreamLeitura(c->TemporariosExtracao[i]);
     if (!entrada) return -1;
     char *bloco = (char *)malloc(TamBlocoPreparado);
     if (!bloco) {

@@ -42,6 +42,11 @@ int PrepararArquivoNovo(ArquivoNovo *a, const char *destino, int opcoes);
 // and group the new file takes. The descriptor stays open. 0, or -1 with errno.
 int ConcluirArquivoNovo(ArquivoNovo *a, int opcoes);
 
+// Gives a complete file that has a temporary name of its own (Windows-form
+// paths) the name destino, as ConcluirArquivoNovo does, with the checks of
+// PrepararArquivoNovo. The temporary name is gone on success. 0, or -1 with errno.
+int NomearArquivoPronto(const char *temporario, const char *destino, int opcoes);
+
 // Closes the descriptor, when still open, and removes a temporary name not
 // given away. Safe to call more than once.
 void DescartarArquivoNovo(ArquivoNovo *a);

@@ -106,6 +106,30 @@ int ConcluirArquivoNovo(ArquivoNovo *a, int opcoes) {
     return 0;
 }
 
+int NomearArquivoPronto(const char *temporario, const char *destino, int opcoes) {
+    ArquivoNovo a;
+    a.anonimo = 0;
+    a.temporario[0] = '\0';
+    char sistema[TAM_CAMINHO_SISTEMA];
+    struct stat existente;
+    if (CaminhoSistema(destino, sistema, sizeof sistema) != 0 ||
+        CaminhoSistema(temporario, a.temporario, sizeof a.temporario) != 0)
+        return -1;
+    int r = ResolverDestino(sistema, opcoes, a.destino, sizeof a.destino, &existente);
+    if (r < 0) return -1;
+    if (r == 1 && !(opcoes & NovoSubstituir)) {
+        errno = EEXIST;
+        return -1;
+    }
+    a.descritor = open(a.temporario, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (a.descritor < 0) return -1;
+    r = ConcluirArquivoNovo(&a, opcoes);
+    int erro = errno;
+    close(a.descritor);
+    errno = erro;
+    return r;
+}
+
 void DescartarArquivoNovo(ArquivoNovo *a) {
     if (a->descritor >= 0) close(a->descritor);
     a->descritor = -1;
