@@ -73,11 +73,13 @@ int VerificarMembrosMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     return 0;
 }
 
-// Starts a verification with the whole signature member.
+// Starts a verification with the whole signature member; a member larger
+// than any signature is refused as one that gives no data.
 static int CarregarAssinatura(ContextoThread *c, const ArgumentosLeitura *a, const char *nome) {
     if (IniciarVerificacaoAssinatura(a->msg, a->tamMsg) != 0) return 1;
     UzpBuffer buffer = {0, nullptr};
-    int r = Wiz_UnzipToMemory(a->NomeArquivo, c->InicioArquivo, nome, c->FuncoesUnzip, &buffer);
+    int r = Wiz_UnzipToMemory(a->NomeArquivo, c->InicioArquivo, nome, c->FuncoesUnzip, &buffer,
+                              (size_t)(VORMELIO_MAX_ASSINATURA));
     if (r == 3) return FalhaLeitura(a, "E#C2244", 1, MsgC2244, a->NomeArquivo, r, TextoErroUnzip(r));
     if (buffer.strlength == 0 || !buffer.strptr) {
         LiberarBufferUnzip(&buffer);

@@ -108,7 +108,7 @@ int Wiz_SingleEntryUnzip(int ifnc, char **ifnv, int xfnc, char **xfnv, DCL *opco
 }
 
 int Wiz_UnzipToMemory(const char *arquivo, int64_t inicio, const char *membro,
-                      USERFUNCTIONS *funcoes, UzpBuffer *saida) {
+                      USERFUNCTIONS *funcoes, UzpBuffer *saida, size_t limite) {
     if (saida) {
         saida->strlength = 0;
         saida->strptr = nullptr;
@@ -116,6 +116,7 @@ int Wiz_UnzipToMemory(const char *arquivo, int64_t inicio, const char *membro,
     if (!funcoes || !funcoes->print || !funcoes->password || !saida) return 3;
     if (!arquivo || !membro || !*membro || inicio < 0) return 0;
 
+    if (limite > (size_t)LimiteMemoria) limite = (size_t)LimiteMemoria;
     ArquivoZip az;
     if (AbrirArquivoZip(arquivo, inicio, &az) != PK_OK) return 0;
     az.funcoes = funcoes;
@@ -139,7 +140,7 @@ int Wiz_UnzipToMemory(const char *arquivo, int64_t inicio, const char *membro,
         for (;;) {
             if (capacidade - tamanho < TamanhoBloco) {
                 size_t nova = capacidade ? capacidade * 2 : TamanhoBloco * 2;
-                if (nova > (size_t)LimiteMemoria + 1) nova = (size_t)LimiteMemoria + 1;
+                if (nova > limite + 1) nova = limite + 1;
                 if (nova <= capacidade || nova - tamanho < 2) {
                     falhou = 1;
                     break;

@@ -105,9 +105,10 @@ int Wiz_SingleEntryUnzip(int ifnc, char **ifnv, int xfnc, char **xfnv, DCL *opco
                          USERFUNCTIONS *funcoes);
 
 // The member named membro (stored name or base name) into a buffer that the
-// call allocates: 1 unpacked, 0 not (buffer empty), 3 incomplete callbacks.
+// call allocates, of at most limite bytes: 1 unpacked, 0 not (buffer
+// empty; also for a member that grows past limite), 3 incomplete callbacks.
 int Wiz_UnzipToMemory(const char *arquivo, int64_t inicio, const char *membro,
-                      USERFUNCTIONS *funcoes, UzpBuffer *saida);
+                      USERFUNCTIONS *funcoes, UzpBuffer *saida, size_t limite);
 void LiberarBufferUnzip(UzpBuffer *buffer);
 
 // The member named membro (stored name or base name) unpacked into area,

@@ -260,3 +260,17 @@ TEST_F(EntregaMidia, MessagesAreCutByTheCallersSizeAlone) {
     EXPECT_EQ(recusa, std::string(msg.data()));
     EXPECT_NE(std::string::npos, marca.Novo().find("E#C2202: " + recusa.substr(0, recusa.size() - 1)));
 }
+
+// A signature member is unpacked whole to be verified: one larger than any
+// signature (5 MiB of zeros, deflated to a few KiB) is refused as a member
+// without data, before it is held.
+TEST_F(EntregaMidia, ASignatureMemberLargerThanAnySignatureIsRefused) {
+    MidiaTeste m;
+    m.listas = {EntradaDaLista("a.txt", Md5Hex("texto"), "Certificado")};
+    m.zip = CriarZipTeste({{"a.txt", "texto"}, {"a.txt.p7b", std::string(5u << 20, '\0')}}, m.senha);
+    EscreverArquivoInteiro(arquivo, MontarMidia(m));
+    Leitura l;
+    l.arquivo = arquivo;
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ("Não conseguiu descompactar a.txt.p7b", l.msg);
+}
