@@ -17,8 +17,8 @@
  *    run one at a time: a call waits while another thread's media call runs.
  *  - The line reader (AbrirArquivoBinario ...) and the encrypted record files
  *    keep their open files per thread: each thread may work on files of its
- *    own at the same moment; open, use and close a file on one thread, and
- *    close it before the thread ends.
+ *    own at the same moment; open, use and close a file on one thread (one
+ *    left open is closed when its thread ends).
  *  - All other functions run side by side; log lines are written whole. The
  *    log level is one value for the whole process.
  */

@@ -6,6 +6,7 @@
 #include "common/host_messages.h"
 #include "log/log.h"
 #include "platform/text_read.h"
+#include "platform/thread_slot.h"
 
 #include <errno.h>
 #include <string.h>
@@ -16,6 +17,8 @@
 static thread_local StreamTexto *StreamLinhas = nullptr;
 
 static void FecharStreamLinhas(void);
+// A thread that ends with its file open has it closed.
+static FimDeThread FimLinhas = FIM_DE_THREAD(FecharStreamLinhas);
 
 int AbrirArquivoBinario(char *nome, char *msg, int tamMsg) {
     GravarLog(3, TRACO_ABRIR_ARQUIVO_BINARIO, TextoTraco(nome), PonteiroTraco(msg), tamMsg);
@@ -28,6 +31,7 @@ int AbrirArquivoBinario(char *nome, char *msg, int tamMsg) {
         return ReportarFalha(706, msg, tamMsg, MSG_0706, nome, MensagensErrno(erro));
     }
     GravarLog(3, LOG_ABRIU_ARQUIVO, DescritorStreamTexto(StreamLinhas), nome);
+    ArmarFimDeThread(&FimLinhas);
     return 0;
 }
 

@@ -15,7 +15,7 @@
 uint32_t SlotContexto = 0;
 int SlotContextoAlocado = 0;
 
-int GarantirSlotContexto(void) { return AlocarSlotThreadUnico(&SlotContexto, &SlotContextoAlocado); }
+int GarantirSlotContexto(void) { return AlocarSlotThreadUnico(&SlotContexto, &SlotContextoAlocado, nullptr); }
 
 ContextoThread *CriarContextoThread(void) {
     ContextoThread *c = (ContextoThread *)calloc(1, sizeof(ContextoThread));

@@ -67,6 +67,9 @@ static inline uint32_t LerUint32Registro(const unsigned char *origem) {
 // Logs "   Fechando arquivo[%d]" and closes the descriptor when it is open;
 // the descriptor becomes -1.
 void FecharDescritorCripto(int *descritor);
+// Arms the close of the calling thread's files for when it ends, so a thread
+// that ends with a file open leaves no descriptor behind.
+void FecharCriptoAoTerminarThread(void);
 
 // Fetches the volume serial while the family holds 0; 0, or -1 with the
 // message of ObterNumeroSerie.

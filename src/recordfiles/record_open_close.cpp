@@ -23,6 +23,7 @@ int AbrirArquivoCripto(char *nome, char *msg, int tamMsg) {
         return ReportarFalha(101, msg, tamMsg, MSG_CRIPTO_ERRO_ABRIR, nome, MensagensErrno(errno));
     GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);
     ArquivosCripto.descritorLeitura = descritor;
+    FecharCriptoAoTerminarThread();
     snprintf(ArquivosCripto.nomeLeitura, sizeof ArquivosCripto.nomeLeitura, "%s", nome);
     LimparMensagem(msg, tamMsg);
     return 0;
@@ -39,6 +40,7 @@ int CriarArquivoEncripto(char *nome, char *msg, int tamMsg) {
         return ReportarFalha(114, msg, tamMsg, MSG_CRIPTO_ERRO_CRIAR, nome, MensagensErrno(errno));
     GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);
     ArquivosCripto.descritorGravacao = descritor;
+    FecharCriptoAoTerminarThread();
     snprintf(ArquivosCripto.nomeGravacao, sizeof ArquivosCripto.nomeGravacao, "%s", nome);
     LimparMensagem(msg, tamMsg);
     return 0;

@@ -6,6 +6,7 @@
 #include "common/host_info.h"
 #include "log/log.h"
 #include "platform/descriptor_files.h"
+#include "platform/thread_slot.h"
 #include "recordfiles/record_messages.h"
 
 thread_local ControleArquivosCripto ArquivosCripto = {-1, "", -1, "", 0};
@@ -17,6 +18,15 @@ void FecharDescritorCripto(int *descritor) {
     }
     *descritor = -1;
 }
+
+static void FecharArquivosDaThread(void) {
+    FecharDescritorCripto(&ArquivosCripto.descritorLeitura);
+    FecharDescritorCripto(&ArquivosCripto.descritorGravacao);
+}
+
+static FimDeThread FimCripto = FIM_DE_THREAD(FecharArquivosDaThread);
+
+void FecharCriptoAoTerminarThread(void) { ArmarFimDeThread(&FimCripto); }
 
 int GarantirNumeroSerie(char *msg, int tamMsg) {
     if (ArquivosCripto.numeroSerie != 0) return 0;
