@@ -41,6 +41,8 @@ int AbrirDescritorExistenteEscrita(const char *caminho) {
         erro = EACCES;
     else if (st.st_nlink != 1)
         erro = EMLINK;
+    else if (PlantadoPorOutro(sistema, &st))
+        erro = EACCES;
     else if (fcntl(d, F_SETFL, fcntl(d, F_GETFL) & ~O_NONBLOCK) != 0)
         erro = errno;
     if (erro) {
@@ -69,6 +71,19 @@ int CriarOuEsvaziarDescritor(const char *caminho) {
     }
     errno = EEXIST;
     return -1;
+}
+
+int PlantadoPorOutro(const char *caminho, const struct stat *st) {
+    if (st->st_uid == geteuid()) return 0;
+    char pasta[TAM_CAMINHO_SISTEMA];
+    const char *barra = strrchr(caminho, '/');
+    int n = !barra ? snprintf(pasta, sizeof pasta, ".")
+            : barra == caminho ? snprintf(pasta, sizeof pasta, "/")
+                                : snprintf(pasta, sizeof pasta, "%.*s", (int)(barra - caminho), caminho);
+    struct stat sp;
+    if (n < 0 || (size_t)n >= sizeof pasta || stat(pasta, &sp) != 0) return 1;
+    if (!(sp.st_mode & S_ISVTX) || !(sp.st_mode & S_IWOTH)) return 0;
+    return st->st_uid != sp.st_uid;
 }
 
 unsigned MascaraCriacaoArquivos(void) {

@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+struct stat;
+
 // Creates the file for writing in binary mode, not inherited by child
 // processes, with the permissions the runtime gives a new file (read and
 // write, less the process's file-creation mask), failing with EEXIST when
@@ -16,13 +18,22 @@ int CriarDescritorExclusivo(const char *caminho);
 // Opens an existing file for writing, without truncating it, only when the
 // name itself is a regular file with one link: a symbolic link gives ELOOP,
 // a folder EISDIR, a FIFO, device or socket EACCES (never waiting for a
-// reader), a file with several names EMLINK. A descriptor, or -1 with errno.
+// reader), a file with several names EMLINK, a file another user planted
+// (PlantadoPorOutro) EACCES. A descriptor, or -1 with errno.
 int AbrirDescritorExistenteEscrita(const char *caminho);
 
 // A file made empty for writing: created as CriarDescritorExclusivo does,
 // or, when one exists, opened as AbrirDescritorExistenteEscrita allows and
 // only then truncated. A descriptor, or -1 with errno.
 int CriarOuEsvaziarDescritor(const char *caminho);
+
+// 1 when the entry of status st at the system path caminho lies in a folder
+// where anyone may create names but only their owners may remove them (as
+// /tmp), and belongs to neither the process's user nor the folder's owner:
+// another user planted it there, and it is not written, truncated, replaced
+// or followed. The system applies the same rule to its own links and files
+// in such folders where configured to.
+int PlantadoPorOutro(const char *caminho, const struct stat *st);
 
 // The process's file-creation mask, read without changing it (a change,
 // however brief, would apply to files that other threads create meanwhile).

@@ -28,10 +28,10 @@ enum {
 // Makes the file for destino (Windows-form path), in destino's folder. With
 // NovoSubstituir, a destino that exists must be one the caller could open
 // for writing: a regular file (a folder gives EISDIR, a FIFO, device or
-// socket EACCES, a read-only file EACCES). A symbolic link at destino gives
-// ELOOP; with NovoSeguirLink it is taken where it points, unless it is a
-// link of another user in a folder where anyone may plant one (ELOOP), or
-// points nowhere (ENOENT).
+// socket EACCES, a read-only file EACCES, a file another user planted in a
+// folder open to all, PlantadoPorOutro, EACCES). A symbolic link at destino gives
+// ELOOP; with NovoSeguirLink it is taken where it points, unless another
+// user planted it (ELOOP), or it points nowhere (ENOENT).
 // Without it, an existing destino gives EEXIST. 0, or -1 with errno; the
 // file is then released.
 int PrepararArquivoNovo(ArquivoNovo *a, const char *destino, int opcoes);

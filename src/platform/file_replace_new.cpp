@@ -19,7 +19,6 @@
 
 static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t tamanho,
                            struct stat *existente);
-static int LinkSeguivel(const char *link, const struct stat *st);
 static int PastaDe(const char *caminho, char *pasta, size_t tamanho);
 static int NomearAnonimo(const ArquivoNovo *a, const char *nome);
 static int GravarNoDisco(int descritor);
@@ -153,7 +152,7 @@ static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t 
         return 0;
     }
     if (S_ISLNK(st.st_mode)) {
-        if (!(opcoes & NovoSeguirLink) || !LinkSeguivel(sistema, &st)) {
+        if (!(opcoes & NovoSeguirLink) || PlantadoPorOutro(sistema, &st)) {
             errno = ELOOP;
             return -1;
         }
@@ -173,6 +172,10 @@ static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t 
         errno = S_ISDIR(existente->st_mode) ? EISDIR : EACCES;
         return -1;
     }
+    if (PlantadoPorOutro(final, existente)) {
+        errno = EACCES;
+        return -1;
+    }
     // Opening for writing is the test the system itself makes of the
     // caller's right to write this file; it truncates nothing.
     int d = open(final, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -185,18 +188,6 @@ static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t 
         return -1;
     }
     return 1;
-}
-
-// A link is followed unless another user planted it in a folder where
-// anyone may write but only owners may remove (the rule the system applies
-// to its own links in such folders).
-static int LinkSeguivel(const char *link, const struct stat *st) {
-    if (st->st_uid == geteuid()) return 1;
-    char pasta[TAM_CAMINHO_SISTEMA];
-    struct stat sp;
-    if (PastaDe(link, pasta, sizeof pasta) != 0 || stat(pasta, &sp) != 0) return 0;
-    if (!(sp.st_mode & S_ISVTX) || !(sp.st_mode & S_IWOTH)) return 1;
-    return st->st_uid == sp.st_uid;
 }
 
 static int PastaDe(const char *caminho, char *pasta, size_t tamanho) {
