@@ -11,7 +11,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,34 +60,50 @@ static int Executar(const std::string &comando) {
 
 static char *P(const char *s) { return const_cast<char *>(s); }
 
-// The update alone, in a process of its own so that its peak RSS is its own.
-static int SoAtualizar(const char *lista, const char *midia) {
+// The update alone, in a process of its own so that its peak RSS is its
+// own: the process's high-water mark (a forked child's usage counts the
+// parent's pages until the exec) goes to the descriptor given.
+static int SoAtualizar(const char *lista, const char *midia, int relato) {
     char msg[2000] = "";
     VormelioLong r = AtualizarMidiaZuvEx(P(lista), P(midia), nullptr, P("CL_PADRAO"), P("NFE"), P("bench"),
                                          P("CHAVE-BENCH"), P("1"), P("01"), P("02"), P("03"), P("SP"), nullptr,
                                          P(Senha), msg, sizeof msg);
     if (r != 0) fprintf(stderr, "update failed: %s\n", msg);
+    FILE *f = fopen("/proc/self/status", "r");
+    char linha[256];
+    long pico = 0;
+    while (f && fgets(linha, sizeof linha, f))
+        if (strncmp(linha, "VmHWM:", 6) == 0) pico = atol(linha + 6);
+    if (f) fclose(f);
+    if (write(relato, &pico, sizeof pico) != (ssize_t)sizeof pico) return 1;
     return r == 0 ? 0 : 1;
 }
 
 static double AtualizarMedindo(const std::string &lista, const std::string &midia, long *picoKiB) {
+    int canal[2];
+    if (pipe(canal) != 0) return -1;
     double t0 = Agora();
     pid_t pid = fork();
     if (pid == 0) {
-        execl("/proc/self/exe", "bench_update", "--atualizar", lista.c_str(), midia.c_str(), (char *)nullptr);
+        close(canal[0]);
+        std::string relato = std::to_string(canal[1]);
+        execl("/proc/self/exe", "bench_update", "--atualizar", lista.c_str(), midia.c_str(), relato.c_str(),
+              (char *)nullptr);
         _exit(127);
     }
+    close(canal[1]);
     int status = 0;
-    struct rusage uso;
-    wait4(pid, &status, 0, &uso);
+    waitpid(pid, &status, 0);
     double t = Agora() - t0;
-    *picoKiB = uso.ru_maxrss;
+    *picoKiB = 0;
+    if (read(canal[0], picoKiB, sizeof *picoKiB) != (ssize_t)sizeof *picoKiB) *picoKiB = -1;
+    close(canal[0]);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return t;
 }
 
 int main(int argc, char **argv) {
-    if (argc == 4 && strcmp(argv[1], "--atualizar") == 0) return SoAtualizar(argv[2], argv[3]);
+    if (argc == 5 && strcmp(argv[1], "--atualizar") == 0) return SoAtualizar(argv[2], argv[3], atoi(argv[4]));
 
     const char *base = getenv("TMPDIR");
     std::string modelo = std::string(base && *base ? base : "/tmp") + "/bench-update-XXXXXX";

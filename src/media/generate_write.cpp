@@ -46,7 +46,7 @@ int GravarMidiaGeracao(ContextoGeracao *g) {
     int r = GravarInicioMidia(&s, c, g->Parametros, g->TamanhoParametros);
     free(g->Parametros);
     g->Parametros = nullptr;
-    if (r == 0) r = GravarComprovanteMidia(&s, g->CaminhoComprovante, g->TamanhoComprovante);
+    if (r == 0 && g->CaminhoComprovante[0]) r = GravarComprovanteMidia(&s, g->CaminhoComprovante, g->TamanhoComprovante);
     if (r == 0) r = CopiarArquivoZipMidia(&s, g->ArquivoTemporario);
     if (r != 0) {
         FecharDescritor(s.Descritor);

@@ -80,13 +80,12 @@ int GravarInicioMidia(const SaidaMidia *s, const unsigned char *cabecalho, const
 }
 
 int GravarComprovanteMidia(const SaidaMidia *s, const char *comprovante, int32_t tamanho) {
-    if (tamanho == 0) return 0;
     int d = AbrirDescritorLeitura(comprovante);
     if (d < 0) {
         FormatarMensagem(s->msg, s->tamMsg, MsgGerErroAbrir, comprovante, MensagensErrno(errno));
         return 1;
     }
-    unsigned char *bytes = (unsigned char *)malloc((size_t)tamanho);
+    unsigned char *bytes = (unsigned char *)malloc(tamanho > 0 ? (size_t)tamanho : 1);
     if (!bytes) {
         FecharDescritor(d);
         FormatarMensagem(s->msg, s->tamMsg, s->MsgFaltouMemoria, s->Nome);

@@ -3,7 +3,6 @@
 // open file, so a crash ends it and leaves nothing behind.
 #include "media/update.h"
 
-#include "common/errno_texts.h"
 #include "common/text.h"
 #include "media/update_texts.h"
 #include "platform/descriptor_files.h"
@@ -32,12 +31,14 @@ int TravarMidiaAtualizacao(ContextoAtualizacao *c) {
         }
         if (TravarDescritorExclusivo(c->DescritorMidia) != 0) {
             int erro = errno;
-            LiberarMidiaAtualizacao(c);
-            if (erro == EWOULDBLOCK)
+            if (erro == EWOULDBLOCK) {
+                LiberarMidiaAtualizacao(c);
                 FormatarMensagem(c->msg, c->tamMsg, MsgAtuMidiaEmUso, c->NomeArquivo);
-            else
-                FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroAbrir, c->NomeArquivo, MensagensErrno(erro));
-            return 1;
+                return 1;
+            }
+            // A file system without such locks (some network mounts): the
+            // check before the final move still refuses to replace a media
+            // that another update replaced meanwhile.
         }
         IdentidadeArquivo agora;
         if (IdentidadeDescritor(c->DescritorMidia, &c->IdentidadeMidia) == 0 &&

@@ -10,6 +10,7 @@
 #include "media/generation_texts.h"
 #include "media/update_texts.h"
 #include "platform/file_create.h"
+#include "platform/file_exchange.h"
 #include "platform/file_replace.h"
 
 #include <errno.h>
@@ -55,6 +56,9 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
                       ? 0
                       : GravarBytesMidia(&s, RecursosAtualizacao.ComprovanteGuardado, c->TamanhoComprovanteGuardado);
     if (r != 0 || CopiarArquivoZipMidia(&s, c->ArquivoTemporario) != 0) return 1;
+    // The final move waits until the new media is on disk: its writing
+    // starts now, while the self-test reads it.
+    ComecarGravacaoNoDisco(s.Descritor);
     if (FecharSaidaAtualizacao(c) != 0) return 1;
     if (RemoverArquivoAtualizacao(c->ArquivoTemporario) != 0)
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroRemover, c->ArquivoTemporario, MensagensErrno(errno));

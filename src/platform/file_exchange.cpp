@@ -50,6 +50,8 @@ int SubstituirArquivoConferido(const char *origem, const char *destino, const Id
     return 0;
 }
 
+void ComecarGravacaoNoDisco(int descritor) { sync_file_range(descritor, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 // Flushes a file, or the folder that holds it.
 static int GravarNoDisco(const char *sistema, int pasta) {
     char nome[TAM_CAMINHO_SISTEMA];

@@ -15,4 +15,9 @@
 // stays).
 int SubstituirArquivoConferido(const char *origem, const char *destino, const IdentidadeArquivo *esperada);
 
+// Starts writing an open file's data to disk without waiting for it, so
+// that a flush later (as SubstituirArquivoConferido makes) finds little
+// left to do. Only a hint: nothing is reported.
+void ComecarGravacaoNoDisco(int descritor);
+
 #endif

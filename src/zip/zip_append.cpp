@@ -1,27 +1,42 @@
 // Extending an archive that lies inside another file without copying it
 // first: libzip reads the old members from the bytes of the old file and
 // writes the extended archive, old members copied as they are, once into
-// the output descriptor when the archive is closed.
+// the output descriptor when the archive is closed. libzip moves old members
+// in small pieces; reads and writes go through buffers of their own so the
+// system sees large ones.
 #include "zip/zip_append.h"
 
 #include <errno.h>
 #include <new>
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/descriptor_positioned.h"
 #include "platform/descriptor_write.h"
 
 namespace {
 
+enum { TamBufferOrigem = 256 * 1024 };
+
 struct EstadoOrigem {
     ZipOrigem origem;
     zip_uint64_t posicao;  // read offset from the archive's first byte
     zip_error_t erro;
+    // Bytes read ahead: lidos bytes of the archive from offset inicioLidos.
+    unsigned char leitura[TamBufferOrigem];
+    zip_uint64_t inicioLidos;
+    size_t lidos;
+    // Bytes not yet written, due at the output descriptor's offset.
+    unsigned char escrita[TamBufferOrigem];
+    size_t pendentes;
 };
 
 zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_cmd_t comando);
 zip_int64_t Ler(EstadoOrigem *e, void *area, zip_uint64_t tamanho);
 zip_int64_t Gravar(EstadoOrigem *e, const void *area, zip_uint64_t tamanho);
+int Esvaziar(EstadoOrigem *e);
+int GravarDireto(EstadoOrigem *e, const void *area, zip_uint64_t tamanho);
+int ComecarGravacao(EstadoOrigem *e);
 zip_int64_t Falha(EstadoOrigem *e, int codigo, int erroSistema);
 
 }  // namespace
@@ -38,6 +53,9 @@ zip_source_t *CriarFonteOrigem(const ZipOrigem *origem, zip_error_t *erro) {
     }
     e->origem = *origem;
     e->posicao = 0;
+    e->inicioLidos = 0;
+    e->lidos = 0;
+    e->pendentes = 0;
     zip_error_init(&e->erro);
     zip_source_t *fonte = zip_source_function_create(Responder, e, erro);
     if (!fonte) {
@@ -86,8 +104,10 @@ zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_
     // The writing side: the output descriptor, emptied when the archive
     // starts to be written and after a rollback.
     case ZIP_SOURCE_BEGIN_WRITE:
+        return ComecarGravacao(e);
     case ZIP_SOURCE_ROLLBACK_WRITE:
     case ZIP_SOURCE_REMOVE:
+        e->pendentes = 0;
         if (EsvaziarDescritor(e->origem.DescritorEscrita) != 0) return Falha(e, ZIP_ER_WRITE, errno);
         return 0;
     case ZIP_SOURCE_WRITE:
@@ -95,6 +115,7 @@ zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_
     case ZIP_SOURCE_SEEK_WRITE: {
         zip_source_args_seek_t *s = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, area, tamanho, &e->erro);
         if (!s) return -1;
+        if (Esvaziar(e) != 0) return -1;
         if (PosicionarDescritor(e->origem.DescritorEscrita, s->offset, s->whence) < 0)
             return Falha(e, ZIP_ER_SEEK, errno);
         return 0;
@@ -102,10 +123,10 @@ zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_
     case ZIP_SOURCE_TELL_WRITE: {
         int64_t posicao = PosicionarDescritor(e->origem.DescritorEscrita, 0, SEEK_CUR);
         if (posicao < 0) return Falha(e, ZIP_ER_TELL, errno);
-        return posicao;
+        return posicao + (int64_t)e->pendentes;
     }
     case ZIP_SOURCE_COMMIT_WRITE:
-        return 0;
+        return Esvaziar(e);
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(
             ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
@@ -123,24 +144,72 @@ zip_int64_t Ler(EstadoOrigem *e, void *area, zip_uint64_t tamanho) {
     if (tamanho > resta) tamanho = resta;
     if (tamanho > 0x40000000u) tamanho = 0x40000000u;
     if (tamanho == 0) return 0;
-    int32_t lidos = LerDescritorEm(e->origem.DescritorLeitura, area, (int32_t)tamanho,
-                                   e->origem.Inicio + (int64_t)e->posicao);
-    if (lidos < 0) return Falha(e, ZIP_ER_READ, errno);
-    e->posicao += (zip_uint64_t)lidos;
-    return lidos;
+    if (e->posicao < e->inicioLidos || e->posicao >= e->inicioLidos + e->lidos) {
+        // A large read goes straight to the caller; a small one fills the
+        // buffer from here.
+        if (tamanho >= TamBufferOrigem) {
+            int32_t lidos = LerDescritorEm(e->origem.DescritorLeitura, area, (int32_t)tamanho,
+                                           e->origem.Inicio + (int64_t)e->posicao);
+            if (lidos < 0) return Falha(e, ZIP_ER_READ, errno);
+            e->posicao += (zip_uint64_t)lidos;
+            return lidos;
+        }
+        size_t pedido = resta < (zip_uint64_t)TamBufferOrigem ? (size_t)resta : (size_t)TamBufferOrigem;
+        int32_t lidos = LerDescritorEm(e->origem.DescritorLeitura, e->leitura, (int32_t)pedido,
+                                       e->origem.Inicio + (int64_t)e->posicao);
+        if (lidos < 0) return Falha(e, ZIP_ER_READ, errno);
+        e->inicioLidos = e->posicao;
+        e->lidos = (size_t)lidos;
+        if (lidos == 0) return 0;
+    }
+    size_t desde = (size_t)(e->posicao - e->inicioLidos);
+    size_t n = e->lidos - desde;
+    if (n > tamanho) n = (size_t)tamanho;
+    memcpy(area, e->leitura + desde, n);
+    e->posicao += n;
+    return (zip_int64_t)n;
 }
 
 zip_int64_t Gravar(EstadoOrigem *e, const void *area, zip_uint64_t tamanho) {
+    if (e->pendentes + tamanho > TamBufferOrigem) {
+        if (Esvaziar(e) != 0) return -1;
+        if (tamanho >= TamBufferOrigem) return GravarDireto(e, area, tamanho) == 0 ? (zip_int64_t)tamanho : -1;
+    }
+    memcpy(e->escrita + e->pendentes, area, (size_t)tamanho);
+    e->pendentes += (size_t)tamanho;
+    return (zip_int64_t)tamanho;
+}
+
+// The pending bytes out to the descriptor.
+int Esvaziar(EstadoOrigem *e) {
+    size_t n = e->pendentes;
+    e->pendentes = 0;
+    return n ? GravarDireto(e, e->escrita, n) : 0;
+}
+
+int GravarDireto(EstadoOrigem *e, const void *area, zip_uint64_t tamanho) {
     zip_uint64_t gravados = 0;
     while (gravados < tamanho) {
         zip_uint64_t pedaco = tamanho - gravados;
         if (pedaco > 0x40000000u) pedaco = 0x40000000u;
         int32_t n = GravarDescritor(e->origem.DescritorEscrita, (const char *)area + gravados, (int32_t)pedaco);
-        if (n < 0) return Falha(e, ZIP_ER_WRITE, errno);
-        if ((zip_uint64_t)n < pedaco) return Falha(e, ZIP_ER_WRITE, ENOSPC);
+        if (n < 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
+        if ((zip_uint64_t)n < pedaco) return (int)Falha(e, ZIP_ER_WRITE, ENOSPC);
         gravados += pedaco;
     }
-    return (zip_int64_t)tamanho;
+    return 0;
+}
+
+// The output starts empty. A file that is empty already is not cut: cutting
+// a file makes some file systems write it out at its close.
+int ComecarGravacao(EstadoOrigem *e) {
+    e->pendentes = 0;
+    int d = e->origem.DescritorEscrita;
+    int64_t fim = PosicionarDescritor(d, 0, SEEK_END);
+    if (fim < 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
+    if (fim > 0 && EsvaziarDescritor(d) != 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
+    if (fim == 0 && PosicionarDescritor(d, 0, SEEK_SET) != 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
+    return 0;
 }
 
 zip_int64_t Falha(EstadoOrigem *e, int codigo, int erroSistema) {

@@ -231,24 +231,27 @@ TEST(AtualizacaoSegura, TheArchiveIsWrittenTwiceNotThreeTimes) {
 // taken is refused, as the generation refuses it: the media would describe
 // bytes it does not hold.
 TEST(AtualizacaoSegura, ReceiptThatChangesSizeDuringTheCallIsRefused) {
-    for (bool cresce : {true, false}) {
+    struct {
+        size_t antes, depois;
+    } casos[] = {{5000, 6000}, {5000, 4000}, {0, 10}};
+    for (const auto &k : casos) {
         MidiaPreparada p;
         std::string comprovante = p.pasta / "comprovante.xml";
-        EscreverArquivoInteiro(comprovante, std::string(5000, 'c'));
+        EscreverArquivoInteiro(comprovante, std::string(k.antes, 'c'));
         std::string resumo = Md5Hex(LerArquivoInteiro(p.midia));
         AntesDoEspacoLivre = [&] {
             AntesDoEspacoLivre = nullptr;
-            EscreverArquivoInteiro(comprovante, std::string(cresce ? 6000 : 4000, 'c'));
+            EscreverArquivoInteiro(comprovante, std::string(k.depois, 'c'));
         };
         Atualizacao a = p.Chamada(p.novo);
         a.comprovante = comprovante.c_str();
-        EXPECT_EQ(1, a.Executar()) << cresce;
+        EXPECT_EQ(1, a.Executar()) << k.antes << " -> " << k.depois;
         AntesDoEspacoLivre = nullptr;
         char esperado[2000];
         snprintf(esperado, sizeof esperado, MsgGerErroLeituraArquivo, comprovante.c_str(), MensagensErrno(EIO));
-        EXPECT_EQ(esperado, a.msg) << cresce;
-        EXPECT_EQ(resumo, Md5Hex(LerArquivoInteiro(p.midia))) << cresce;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(p.pasta.caminho)) << cresce;
-        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(PastaDaBiblioteca())) << cresce;
+        EXPECT_EQ(esperado, a.msg) << k.antes << " -> " << k.depois;
+        EXPECT_EQ(resumo, Md5Hex(LerArquivoInteiro(p.midia))) << k.antes << " -> " << k.depois;
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(p.pasta.caminho));
+        EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(PastaDaBiblioteca()));
     }
 }
