@@ -1,9 +1,11 @@
 // The callbacks the media code gives the archive builder, the password in
 // force and the library's version parts they read, and the removal of the
 // signature files.
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/errno_texts.h"
 #include "common/text.h"
 #include "media/generation.h"
 #include "media/generation_texts.h"
@@ -66,11 +68,17 @@ void LiberarFuncoesZip(void) {
     lpZipUserFunctions = nullptr;
 }
 
-void RemoverAssinaturas(ArquivosEntrada *tabela) {
-    if (!tabela) return;
+int RemoverAssinaturas(ArquivosEntrada *tabela, char *msg, int tamMsg) {
+    if (!tabela) return 0;
+    int resultado = 0;
     for (int i = 0; i < VORMELIO_MAX_ARQUIVOS; i++) {
         if (tabela[i].Assinatura.Caminho[0] == '\0') continue;
-        RemoverArquivo(tabela[i].Assinatura.Caminho);
+        if (RemoverArquivo(tabela[i].Assinatura.Caminho) != 0 && errno != ENOENT) {
+            FormatarMensagem(msg, tamMsg, MsgGerErroRemover, tabela[i].Assinatura.Caminho,
+                             MensagensErrno(errno));
+            resultado = -1;
+        }
         tabela[i].Assinatura.Caminho[0] = '\0';
     }
+    return resultado;
 }

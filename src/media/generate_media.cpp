@@ -95,12 +95,17 @@ int ArgumentoPresente(const char *valor) {
 
 // What a call leaves: on failure no output and no temporary archive; on
 // every exit no signature file, no callback record and no parameter area.
+// A signature file that cannot be removed is reported like the temporary
+// archive: after a success its message stays in msg; after a failure the
+// failure's own message does.
 static void EncerrarGeracao(ContextoGeracao *g, int resultado) {
     if (resultado != 0 && g->SaidaCriada) RemoverArquivo(g->a->ArquivoSaida);
     if (g->TemporarioCriado) RemoverArquivo(g->ArquivoTemporario);
     LiberarPastaTemporarios(g->ReservaPasta);
     g->ReservaPasta = -1;
-    RemoverAssinaturas(g->Entradas);
+    char aviso[1000] = "";
+    if (RemoverAssinaturas(g->Entradas, aviso, sizeof aviso) != 0 && resultado == 0)
+        FormatarMensagem(g->a->msg, g->a->tamMsg, "%s", aviso);
     LiberarFuncoesZip();
     free(g->Parametros);
     g->Parametros = nullptr;

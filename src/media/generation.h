@@ -69,8 +69,10 @@ int InstalarFuncoesZip(void);
 // Releases the installed callback record, when there is one.
 void LiberarFuncoesZip(void);
 
-// Deletes every signature file named in the table and clears its path.
-void RemoverAssinaturas(ArquivosEntrada *tabela);
+// Deletes every signature file named in the table and clears its path. A
+// removal that fails for another reason than a missing file writes "Não
+// conseguiu remover o arquivo\n%s!\n%s" into msg and gives -1; else 0.
+int RemoverAssinaturas(ArquivosEntrada *tabela, char *msg, int tamMsg);
 
 // The needed room and the folder asked: 0 when there is room or the query
 // failed (its message then in msg), 1 with the shortage message.

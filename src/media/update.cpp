@@ -4,9 +4,11 @@
 // made.
 #include "media/update.h"
 
+#include "common/text.h"
 #include "log/log.h"
 #include "media/media_lock.h"
 #include "media/update_resources.h"
+#include "media/update_texts.h"
 #include "platform/descriptor_files.h"
 #include "platform/file_create.h"
 
@@ -53,6 +55,10 @@ VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArq
     if (DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento, ChaveSeguranca, Senha,
                               0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, NivelLog, msg, tamMsg) != 0) {
+        // The reading path only logs a slot or context it could not make:
+        // the update's caller still gets a message.
+        if (msg && tamMsg > 0 && msg[0] == '\0')
+            FormatarMensagem(msg, tamMsg, MsgAtuFaltouMemoria, NomeArquivo ? NomeArquivo : "");
         LiberarMidiaAtualizacao(c);
         LiberarRecursosAtualizacao();
         return 1;

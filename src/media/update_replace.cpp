@@ -1,6 +1,7 @@
 // The self-test of the new media and its move over the old one.
 #include "media/update.h"
 
+#include "common/errno_texts.h"
 #include "common/text.h"
 #include "log/log.h"
 #include "media/update_resources.h"
@@ -56,6 +57,11 @@ int SubstituirMidiaAntiga(ContextoAtualizacao *c) {
         }
         RemoverArquivoAtualizacao(c->MidiaTemporaria);
     }
+    // After the exchange the old media stands under the temporary name until
+    // it is removed: one that stays is reported, and the update stands.
+    if (RemoverArquivoAtualizacao(c->MidiaTemporaria) != 0 && !aviso[0])
+        FormatarMensagem(aviso, sizeof aviso, MsgAtuErroRemover, c->MidiaTemporaria,
+                         MensagensErrno(errno));
     c->MidiaTemporariaCriada = 0;
     if (aviso[0]) FormatarMensagem(c->msg, c->tamMsg, "%s", aviso);
     return 0;

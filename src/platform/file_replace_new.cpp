@@ -89,7 +89,9 @@ int ConcluirArquivoNovo(ArquivoNovo *a, int opcoes) {
             int d = CriarTemporarioExclusivo(raiz, ".temp", a->temporario, sizeof a->temporario);
             if (d < 0) return -1;
             close(d);
-            unlink(a->temporario);
+            // The name stays held until the placeholder is gone: a failed
+            // removal leaves it for DescartarArquivoNovo to remove.
+            if (unlink(a->temporario) != 0) return -1;
             if (NomearAnonimo(a, a->temporario) != 0) {
                 a->temporario[0] = '\0';
                 return -1;

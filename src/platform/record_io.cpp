@@ -8,7 +8,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t quantidade) {
+int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t quantidade,
+                                int *inteiro) {
+    *inteiro = 1;
     if (quantidade < 0) {
         errno = EINVAL;
         return -1;
@@ -21,9 +23,10 @@ int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t qua
         gravados = write(descritor, registro, (size_t)quantidade);
     } while (gravados < 0 && errno == EINTR);
     if (gravados < 0) return -1;
-    if (gravados < quantidade && gravados > 0 && inicio >= 0) {
+    if (gravados < quantidade && gravados > 0) {
         int erro = errno;
-        if (ftruncate(descritor, inicio) == 0) lseek(descritor, inicio, SEEK_SET);
+        *inteiro = inicio >= 0 && ftruncate(descritor, inicio) == 0 &&
+                   lseek(descritor, inicio, SEEK_SET) == inicio;
         errno = erro;
     }
     return (int32_t)gravados;

@@ -8,8 +8,11 @@
 // Writes one record with one write call. A write that stops short is undone:
 // the file is cut back to the offset where the record began and the offset
 // returns there, so the file keeps whole records only. The number of bytes
-// the write call took (quantidade, or fewer), or -1 with errno.
-int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t quantidade);
+// the write call took (quantidade, or fewer), or -1 with errno. *inteiro
+// becomes 0 when a short write could not be undone (the file then ends
+// inside a record), else 1.
+int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t quantidade,
+                                int *inteiro);
 
 // Opens a file of records for reading as AbrirDescritorLeitura does; a
 // folder is no file of records and is refused (EISDIR), as the system

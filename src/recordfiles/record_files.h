@@ -46,6 +46,7 @@ typedef struct ControleArquivosCripto {
     char nomeLeitura[201];
     int descritorGravacao;
     char nomeGravacao[201];
+    int gravacaoInterrompida;  // the write file ends inside a record: no more writes
     uint32_t numeroSerie;
 } ControleArquivosCripto;
 

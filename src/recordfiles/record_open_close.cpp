@@ -40,6 +40,7 @@ int CriarArquivoEncripto(char *nome, char *msg, int tamMsg) {
         return ReportarFalha(114, msg, tamMsg, MSG_CRIPTO_ERRO_CRIAR, nome, MensagensErrno(errno));
     GravarLog(3, LOG_CRIPTO_ABRIU, descritor, nome);
     ArquivosCripto.descritorGravacao = descritor;
+    ArquivosCripto.gravacaoInterrompida = 0;
     FecharCriptoAoTerminarThread();
     snprintf(ArquivosCripto.nomeGravacao, sizeof ArquivosCripto.nomeGravacao, "%s", nome);
     LimparMensagem(msg, tamMsg);

@@ -9,7 +9,7 @@
 #include "platform/thread_slot.h"
 #include "recordfiles/record_messages.h"
 
-thread_local ControleArquivosCripto ArquivosCripto = {-1, "", -1, "", 0};
+thread_local ControleArquivosCripto ArquivosCripto = {-1, "", -1, "", 0, 0};
 
 void FecharDescritorCripto(int *descritor) {
     if (*descritor != -1) {

@@ -94,10 +94,18 @@ static int ComprimentoLinha(const char *linha) {
 
 // Writes the record to the write file: 0, or -1 with codigoErro for a failed
 // write and codigoErro + 1 for a short one (which leaves no part of the
-// record in the file).
+// record in the file). A short write that could not be cut back leaves part
+// of a record at the file's end; every later write is refused as short, so
+// that no record follows the broken one.
 static int GravarRegistro(const void *registro, int32_t tamanho, int codigoErro, char *msg,
                           int tamMsg) {
-    int32_t gravados = GravarRegistroDescritor(ArquivosCripto.descritorGravacao, registro, tamanho);
+    if (ArquivosCripto.gravacaoInterrompida)
+        return ReportarFalha(codigoErro + 1, msg, tamMsg, MSG_CRIPTO_GRAVACAO_INCOMPLETA,
+                      ArquivosCripto.nomeGravacao);
+    int inteiro = 1;
+    int32_t gravados =
+        GravarRegistroDescritor(ArquivosCripto.descritorGravacao, registro, tamanho, &inteiro);
+    if (!inteiro) ArquivosCripto.gravacaoInterrompida = 1;
     if (gravados < 0) {
         const char *erro = MensagensErrno(errno);
         return ReportarFalha(codigoErro, msg, tamMsg, MSG_CRIPTO_ERRO_GRAVACAO,

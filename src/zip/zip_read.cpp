@@ -274,9 +274,10 @@ void FecharArquivoZip(ArquivoZip *az) {
     memset(az->senha, 0, sizeof az->senha);
 }
 
+// The result code of a failed libzip call from its error. A call that failed
+// without setting its error still failed.
 int CodigoDoErroZip(int erro, int abrindo) {
     switch (erro) {
-    case ZIP_ER_OK: return PK_OK;
     case ZIP_ER_MEMORY: return abrindo ? PK_MEM : PK_MEM3;
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD: return IZ_BADPWD;
@@ -501,6 +502,7 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
     Apuracao a = {0, 0, 0, 0};
     char nome[TamanhoNome];
     zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
+    if (quantidade < 0) Apurar(&a, PK_BADERR);
     for (zip_int64_t i = 0; i < quantidade; i++) {
         if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) {
             Apurar(&a, PK_ERR);
@@ -551,6 +553,7 @@ int PassoListagem(ArquivoZip *az, int ifnc, char **ifnv, char *achados) {
     az->funcoes->TotalSizeComp = 0;
     az->funcoes->NumMembers = 0;
     zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
+    if (quantidade < 0) return PK_BADERR;
     for (zip_int64_t i = 0; i < quantidade; i++) {
         if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) return PK_ERR;
         if (!Incluido(nome, ifnc, ifnv, achados)) continue;
@@ -593,8 +596,12 @@ int PassoSaida(ArquivoZip *az, int ifnc, char **ifnv, char *achados) {
     Apuracao a = {0, 0, 0, 0};
     char nome[TamanhoNome];
     zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
+    if (quantidade < 0) Apurar(&a, PK_BADERR);
     for (zip_int64_t i = 0; i < quantidade; i++) {
-        if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) continue;
+        if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) {
+            Apurar(&a, PK_ERR);
+            continue;
+        }
         if (!Incluido(nome, ifnc, ifnv, achados)) continue;
         const char *texto;
         Apurar(&a, PassarMembro(az, (zip_uint64_t)i, nome, EntregarAoChamador, az->funcoes, bloco,
@@ -638,6 +645,7 @@ int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char
     }
     char nome[TamanhoNome], base[TamanhoNome];
     zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
+    if (quantidade < 0) return PK_BADERR;
     for (zip_int64_t i = 0; i < quantidade; i++) {
         if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) return PK_ERR;
         if (!Incluido(nome, ifnc, ifnv, nullptr) || EhPasta(nome)) continue;
@@ -652,7 +660,10 @@ int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char
     Apuracao a = {0, 0, 0, 0};
     char alvo[TamanhoNome * 2 + 2];
     for (zip_int64_t i = 0; i < quantidade; i++) {
-        if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) continue;
+        if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) {
+            Apurar(&a, PK_ERR);
+            continue;
+        }
         if (!Incluido(nome, ifnc, ifnv, achados) || EhPasta(nome)) continue;
         NomeExtracaoSeguro(nome, base, sizeof base);
         snprintf(alvo, sizeof alvo, "%s\\%s", opcoes->lpszExtractDir, base);
