@@ -1,9 +1,12 @@
 // Benchmark of media generation: media with a password are generated from
-// ~200 MB of mixed files (large text files, large already-compressed files,
-// and 2,000 small files in media of 100 entries each), against, in the same
-// run and on the same groups of files, zip -q -6 -P, md5sum of the archive
-// and unzip -qq -t -P of it. Prints both times, their ratio and the
-// generation's peak RSS.
+// ~200 MB of mixed files (large text files, large already-compressed files
+// with and without a stored suffix, large binaries, and 2,000 small files
+// in media of 100 entries each), against, in the same run and on the same
+// groups of files, Info-ZIP's zip told to store the library's own stored
+// suffixes (zip -q -n <suffixes> -6 -P), md5sum of its archive and
+// unzip -qq -t -P of it: the peer that makes the same archive, takes its
+// digest and tests it. Prints both times, the ratio against that peer and
+// against zip alone, and the generation's peak RSS.
 // Usage: bench_generate [megabytes]
 #include <Vormelio.h>
 #include <fcntl.h>
@@ -18,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "zip/zip_build.h"
+
 static const char Senha[] = "senha-do-bench";
 
 static double Agora() {
@@ -26,9 +31,11 @@ static double Agora() {
     return t.tv_sec + t.tv_usec / 1e6;
 }
 
-// Writes a file of tamanho bytes in 1 MB pieces: text of words, or bytes
-// that do not compress.
-static void Escrever(const std::string &caminho, size_t tamanho, int semente, bool texto) {
+enum Tipo { Texto, Incompressivel, Binario };
+
+// Writes a file of tamanho bytes in 1 MB pieces: text of words, bytes that
+// do not compress, or a binary of short repeated runs among random bytes.
+static void Escrever(const std::string &caminho, size_t tamanho, int semente, Tipo tipo) {
     FILE *f = fopen(caminho.c_str(), "wb");
     std::vector<char> bloco(1 << 20);
     uint64_t x = 0x9E3779B97F4A7C15ull * (uint64_t)(semente + 1);
@@ -39,10 +46,12 @@ static void Escrever(const std::string &caminho, size_t tamanho, int semente, bo
         size_t k = 0;
         while (k < n) {
             x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-            if (texto) {
+            if (tipo == Texto) {
                 for (const char *p = palavras[x % 8]; *p && k < n; p++) bloco[k++] = *p;
-            } else {
+            } else if (tipo == Incompressivel || x % 4 != 0) {
                 for (int b = 0; b < 8 && k < n; b++) bloco[k++] = (char)(x >> (8 * b));
+            } else {
+                for (int b = 0; b < 24 && k < n; b++) bloco[k++] = (char)(b & 3);
             }
         }
         fwrite(bloco.data(), 1, n, f);
@@ -93,28 +102,36 @@ int main(int argc, char **argv) {
     std::string pasta = modelo;
 
     // Groups of files: one of the large files, twenty of 100 small ones.
+    // Of the large files, 8 are text, 4 already-compressed files with a
+    // stored suffix, 4 without one, and 4 binaries.
     std::vector<std::vector<std::string>> grupos(1);
     const int grandes = 20, pequenos = 2000;
     size_t tamanhoPequeno = 8 * 1024;
     size_t tamanhoGrande = ((size_t)megabytes * 1024 * 1024 - pequenos * tamanhoPequeno) / grandes;
     for (int i = 0; i < grandes; i++) {
-        bool texto = i % 2 == 0;
-        std::string nome = pasta + "/grande" + std::to_string(i) + (texto ? ".xml" : ".jpg");
-        Escrever(nome, tamanhoGrande, i, texto);
+        static const struct {
+            Tipo tipo;
+            const char *sufixo;
+        } tipos[] = {{Texto, ".xml"}, {Incompressivel, ".zip"}, {Texto, ".txt"},
+                     {Incompressivel, ".jpg"}, {Binario, ".dll"}};
+        Tipo tipo = tipos[i % 5].tipo;
+        std::string nome = pasta + "/grande" + std::to_string(i) + tipos[i % 5].sufixo;
+        Escrever(nome, tamanhoGrande, i, tipo);
         grupos[0].push_back(nome);
     }
     for (int i = 0; i < pequenos; i++) {
         if (i % 100 == 0) grupos.emplace_back();
         std::string nome = pasta + "/p" + std::to_string(i) + ".txt";
-        Escrever(nome, tamanhoPequeno / 2 + (size_t)(i * 37) % tamanhoPequeno, 1000 + i, i % 3 != 0);
+        Escrever(nome, tamanhoPequeno / 2 + (size_t)(i * 37) % tamanhoPequeno, 1000 + i,
+                 i % 3 != 0 ? Texto : Incompressivel);
         grupos.back().push_back(nome);
     }
 
-    double melhorNosso = 1e9, melhorDeles = 1e9;
+    double melhorNosso = 1e9, melhorDeles = 1e9, melhorZip = 1e9;
     long rss = 0, rssDeles = 0;
     for (int rodada = 0; rodada < 3; rodada++) {
-        Executar({"sh", "-c", "rm -f " + pasta + "/*.zuv " + pasta + "/*.zip"}, nullptr);
-        double nosso = 0, deles = 0;
+        Executar({"sh", "-c", "rm -f " + pasta + "/*.zuv " + pasta + "/*.zip.peer"}, nullptr);
+        double nosso = 0, deles = 0, soZip = 0;
         for (size_t g = 0; g < grupos.size(); g++) {
             std::string lista;
             for (const std::string &f : grupos[g]) lista += f + ",dat;";
@@ -122,23 +139,30 @@ int main(int argc, char **argv) {
             long r;
             nosso += Executar({argv[0], "gerar", lista, midia}, &r);
             if (r > rss) rss = r;
-            std::string zip = pasta + "/z" + std::to_string(g) + ".zip";
-            std::vector<std::string> comando = {"zip", "-q", "-6", "-P", Senha, "-j", zip};
+            std::string zip = pasta + "/z" + std::to_string(g) + ".zip.peer";
+            std::vector<std::string> comando = {"zip", "-q", "-n", SufixosArmazenados, "-6",
+                                                "-P",  Senha, "-j", zip};
             comando.insert(comando.end(), grupos[g].begin(), grupos[g].end());
             long r1, r2, r3;
-            deles += Executar(comando, &r1) + Executar({"md5sum", zip}, &r2) +
+            double tZip = Executar(comando, &r1);
+            soZip += tZip;
+            deles += tZip + Executar({"md5sum", zip}, &r2) +
                      Executar({"unzip", "-qq", "-t", "-P", Senha, zip}, &r3);
             long maior = r1 > r2 ? (r1 > r3 ? r1 : r3) : (r2 > r3 ? r2 : r3);
             if (maior > rssDeles) rssDeles = maior;
         }
         if (nosso < melhorNosso) melhorNosso = nosso;
         if (deles < melhorDeles) melhorDeles = deles;
+        if (soZip < melhorZip) melhorZip = soZip;
     }
-    printf("%d MB: %d large files (half text, half incompressible) in one media, %d small files in %zu media\n",
+    printf("%d MB: %d large files (text, compressed with and without a stored suffix, binaries) in one "
+           "media, %d small files in %zu media\n",
            megabytes, grandes, pequenos, grupos.size() - 1);
-    printf("VormelioEx (archive, digests, write, self-test): %.2f s\n", melhorNosso);
-    printf("zip -q -6 -P + md5sum + unzip -qq -t -P:         %.2f s\n", melhorDeles);
-    printf("time ratio: %.2f\n", melhorNosso / melhorDeles);
+    printf("VormelioEx (archive, digests, write, self-test):       %.2f s\n", melhorNosso);
+    printf("zip -q -n %s -6 -P + md5sum + unzip -qq -t -P: %.2f s\n", SufixosArmazenados, melhorDeles);
+    printf("zip -q -n %s -6 -P alone:                      %.2f s\n", SufixosArmazenados, melhorZip);
+    printf("time ratio against zip + md5sum + unzip -t: %.2f\n", melhorNosso / melhorDeles);
+    printf("time ratio against zip alone:               %.2f\n", melhorNosso / melhorZip);
     printf("peak RSS: %.1f MiB (peers: %.1f MiB)\n", rss / 1024.0, rssDeles / 1024.0);
     Executar({"rm", "-rf", pasta}, nullptr);
     return 0;

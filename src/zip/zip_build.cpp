@@ -36,7 +36,8 @@ int PedirSenha(const char *arquivo, char *senha);
 int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro);
 int NomesRepetidos(const MembroNovo *membros, int quantidade);
 int AbrirArquivo(const char *arquivo, const char *sistema, const ZipOrigem *origem, zip_t **za, int *novo);
-int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha);
+int AdicionarMembro(zip_t *za, AreaMembros *area, const ZPOPT *opcoes, const MembroNovo *membro,
+                    const char *senha);
 int DefinirComentario(zip_t *za);
 int CodigoDoErroLibzip(int erro);
 int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho);
@@ -62,7 +63,12 @@ int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem) {
     }
 
     MembroNovo *membros = (MembroNovo *)calloc((size_t)comando.argc, sizeof(MembroNovo));
-    if (!membros) return ZipErroMemoria;
+    AreaMembros *area = CriarAreaMembros();
+    if (!membros || !area) {
+        free(membros);
+        LiberarAreaMembros(area);
+        return ZipErroMemoria;
+    }
     int resultado = ZipOk;
     for (int i = 0; i < comando.argc && resultado == ZipOk; i++)
         resultado = PrepararMembro(opcoes, comando.FNV[i], &membros[i]);
@@ -77,7 +83,7 @@ int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem) {
     if (resultado == ZipOk) resultado = AbrirArquivo(comando.lpszZipFN, sistema, origem, &za, &novo);
     for (int i = 0; i < comando.argc && resultado == ZipOk; i++) {
         if (!opcoes->fQuiet) Avisar(opcoes, "  adding: %s\n", membros[i].nome);
-        resultado = AdicionarMembro(za, opcoes, &membros[i], opcoes->fEncrypt ? senha : nullptr);
+        resultado = AdicionarMembro(za, area, opcoes, &membros[i], opcoes->fEncrypt ? senha : nullptr);
     }
     if (resultado == ZipOk && opcoes->fComment) resultado = DefinirComentario(za);
     if (resultado == ZipOk && zip_close(za) != 0) {
@@ -89,19 +95,23 @@ int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem) {
         za = nullptr;
     }
     if (za) zip_discard(za);
+    LiberarAreaMembros(area);  // after the sources that share it
     memset(senha, 0, sizeof senha);
     free(membros);
     if (resultado != ZipOk) Avisar(opcoes, "zip error: %s\n", TextoErroZip(resultado));
     return resultado;
 }
 
+const char SufixosArmazenados[] = ".Z:.zip:.zoo:.arc:.lzh:.arj";
+
 int SufixoArmazenado(const char *nome) {
-    static const char *const Sufixos[] = {".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj"};
     if (!nome) return 0;
     size_t n = strlen(nome);
-    for (const char *sufixo : Sufixos) {
-        size_t s = strlen(sufixo);
-        if (n >= s && strcasecmp(nome + n - s, sufixo) == 0) return 1;
+    for (const char *sufixo = SufixosArmazenados; *sufixo;) {
+        size_t s = strcspn(sufixo, ":");
+        if (s > 0 && n >= s && strncasecmp(nome + n - s, sufixo, s) == 0) return 1;
+        sufixo += s;
+        if (*sufixo == ':') sufixo++;
     }
     return 0;
 }
@@ -229,9 +239,10 @@ int AbrirArquivo(const char *arquivo, const char *sistema, const ZipOrigem *orig
     }
 }
 
-int AdicionarMembro(zip_t *za, const ZPOPT *opcoes, const MembroNovo *membro, const char *senha) {
+int AdicionarMembro(zip_t *za, AreaMembros *area, const ZPOPT *opcoes, const MembroNovo *membro,
+                    const char *senha) {
     int armazenar = opcoes->fLevel == 0 || SufixoArmazenado(membro->nome);
-    zip_source_t *fonte = CriarFonteMembro(za, membro->caminho, membro->tamanho, armazenar,
+    zip_source_t *fonte = CriarFonteMembro(za, area, membro->caminho, membro->tamanho, armazenar,
                                            armazenar ? 1 : opcoes->fLevel, senha);
     if (!fonte) {
         int erro = zip_error_code_zip(zip_get_error(za));

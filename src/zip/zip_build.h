@@ -92,8 +92,9 @@ typedef struct ZipOrigem {
 // the file behind DescritorEscrita for the callbacks.
 int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem);
 
-// 1 when the name ends in a suffix whose files are stored, not deflated
-// (".Z:.zip:.zoo:.arc:.lzh:.arj", any case).
+// The suffixes whose files are stored, not deflated, separated by ':'.
+extern const char SufixosArmazenados[];
+// 1 when the name ends in one of them, in any case.
 int SufixoArmazenado(const char *nome);
 
 #endif

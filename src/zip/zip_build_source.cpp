@@ -20,13 +20,22 @@
 #include "platform/random.h"
 #include "zip/zip_pkware.h"
 
-namespace {
-
 enum {
-    TamCaminhoFonte = 4 * 1024,
     // Room for the sample's deflated stream behind the encryption header.
     TamPendente = TamAmostraMembro + TamAmostraMembro / 4
 };
+
+struct AreaMembros {
+    unsigned char *bloco;       // the block of the file being passed on
+    unsigned char *pendente;    // bytes made (encrypted) waiting to go out
+    z_stream z;
+    int deflateIniciado, nivel;
+    int emUso;
+};
+
+namespace {
+
+enum { TamCaminhoFonte = 4 * 1024 };
 
 // Sizes above this go without a size in the first stat, so that libzip
 // writes the member with its Zip64 fields from the start.
@@ -38,14 +47,13 @@ struct FonteMembro {
     int armazenar, nivel, cifrar;
     ChavesPkware chavesSenha;   // the keys after the password
     zip_error_t erro;
+    AreaMembros *compartilhada;
 
     // One opening of the source.
+    AreaMembros *area;          // the shared area, or one of its own while that is taken
     int descritor;
-    unsigned char *bloco;       // the block of the file being passed on
     size_t tamBloco, posBloco;
-    unsigned char *pendente;    // bytes already made (encrypted) waiting to go out
     size_t tamPendente, posPendente;
-    z_stream z;
     int deflateAtivo;
     int fimArquivo;             // the file's last bytes were read
     int fimDados;               // every byte went out
@@ -74,10 +82,30 @@ int Falhar(FonteMembro *f, int codigo, int sistema);
 
 }  // namespace
 
-zip_source_t *CriarFonteMembro(zip_t *za, const char *caminho, int64_t tamanho, int armazenar,
-                               int nivel, const char *senha) {
-    if (!caminho || strlen(caminho) >= TamCaminhoFonte || nivel < 1 || nivel > 9) {
-        zip_error_set(zip_get_error(za), ZIP_ER_INVAL, 0);
+AreaMembros *CriarAreaMembros(void) {
+    AreaMembros *area = (AreaMembros *)calloc(1, sizeof *area);
+    if (!area) return nullptr;
+    area->bloco = (unsigned char *)malloc(TamAmostraMembro);
+    area->pendente = (unsigned char *)malloc(TamPendente);
+    if (!area->bloco || !area->pendente) {
+        LiberarAreaMembros(area);
+        return nullptr;
+    }
+    return area;
+}
+
+void LiberarAreaMembros(AreaMembros *area) {
+    if (!area) return;
+    if (area->deflateIniciado) deflateEnd(&area->z);
+    free(area->bloco);
+    free(area->pendente);
+    free(area);
+}
+
+zip_source_t *CriarFonteMembro(zip_t *za, AreaMembros *area, const char *caminho, int64_t tamanho,
+                               int armazenar, int nivel, const char *senha) {
+    if (!area || !caminho || strlen(caminho) >= TamCaminhoFonte || nivel < 1 || nivel > 9) {
+        zip_error_set(zip_get_error(za), area ? ZIP_ER_INVAL : ZIP_ER_MEMORY, 0);
         return nullptr;
     }
     FonteMembro *f = (FonteMembro *)calloc(1, sizeof *f);
@@ -92,6 +120,7 @@ zip_source_t *CriarFonteMembro(zip_t *za, const char *caminho, int64_t tamanho, 
     f->cifrar = senha != nullptr;
     if (senha) IniciarChavesPkware(&f->chavesSenha, senha);
     zip_error_init(&f->erro);
+    f->compartilhada = area;
     f->descritor = -1;
     zip_source_t *fonte = zip_source_function(za, Chamada, f);
     if (!fonte) {
@@ -188,11 +217,10 @@ int Falhar(FonteMembro *f, int codigo, int sistema) {
 void Fechar(FonteMembro *f) {
     if (f->descritor >= 0) FecharDescritor(f->descritor);
     f->descritor = -1;
-    if (f->deflateAtivo) deflateEnd(&f->z);
     f->deflateAtivo = 0;
-    free(f->bloco);
-    free(f->pendente);
-    f->bloco = f->pendente = nullptr;
+    if (f->area == f->compartilhada && f->area) f->area->emUso = 0;
+    else LiberarAreaMembros(f->area);
+    f->area = nullptr;
     memset(&f->chaves, 0, sizeof f->chaves);
 }
 
@@ -208,10 +236,10 @@ int LerParaConferencia(FonteMembro *f) {
     f->crcConferencia = f->crc;
     f->tamanhoConferencia = f->lidos;
     for (;;) {
-        int32_t n = LerBloco(f, f->pendente);
+        int32_t n = LerBloco(f, f->area->pendente);
         if (n < 0) return Falhar(f, ZIP_ER_READ, errno);
         if (n == 0) break;
-        f->crcConferencia = (uint32_t)crc32(f->crcConferencia, f->pendente, (uInt)n);
+        f->crcConferencia = (uint32_t)crc32(f->crcConferencia, f->area->pendente, (uInt)n);
         f->tamanhoConferencia += (uint64_t)n;
     }
     if (PosicionarDescritor(f->descritor, (int64_t)f->lidos) != 0)
@@ -219,32 +247,50 @@ int LerParaConferencia(FonteMembro *f) {
     return 0;
 }
 
+// The area's deflate stream, made ready for a new member.
+int IniciarDeflate(FonteMembro *f) {
+    AreaMembros *a = f->area;
+    if (a->deflateIniciado && a->nivel != f->nivel) {
+        deflateEnd(&a->z);
+        a->deflateIniciado = 0;
+    }
+    if (a->deflateIniciado) {
+        if (deflateReset(&a->z) != Z_OK) return -1;
+    } else {
+        memset(&a->z, 0, sizeof a->z);
+        if (deflateInit2(&a->z, f->nivel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            return -1;
+        a->deflateIniciado = 1;
+        a->nivel = f->nivel;
+    }
+    f->deflateAtivo = 1;
+    return 0;
+}
+
 // The sample's deflation, kept as the start of the stream. 1 when it gains,
 // 0 when the file is to be stored, -1 when deflate fails.
 int DeflacionarAmostra(FonteMembro *f) {
-    memset(&f->z, 0, sizeof f->z);
-    if (deflateInit2(&f->z, f->nivel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) return -1;
-    f->deflateAtivo = 1;
-    f->z.next_in = f->bloco;
-    f->z.avail_in = (uInt)f->tamBloco;
-    f->z.next_out = f->pendente;
-    f->z.avail_out = TamPendente - TamCabecalhoPkware;
-    int r = deflate(&f->z, f->fimArquivo ? Z_FINISH : Z_NO_FLUSH);
+    if (IniciarDeflate(f) != 0) return -1;
+    z_stream *z = &f->area->z;
+    z->next_in = f->area->bloco;
+    z->avail_in = (uInt)f->tamBloco;
+    z->next_out = f->area->pendente;
+    z->avail_out = TamPendente - TamCabecalhoPkware;
+    int r = deflate(z, f->fimArquivo ? Z_FINISH : Z_NO_FLUSH);
     if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) return -1;
-    f->tamPendente = (size_t)f->z.total_out;
-    uLong tamanhoAmostra = f->z.total_out;
+    f->tamPendente = (size_t)z->total_out;
+    uLong tamanhoAmostra = z->total_out;
     // A stream that outgrows that room gains nothing.
-    int cabe = f->fimArquivo ? r == Z_STREAM_END : f->z.avail_in == 0;
+    int cabe = f->fimArquivo ? r == Z_STREAM_END : z->avail_in == 0;
     if (!cabe) {
         tamanhoAmostra = f->tamBloco;
     } else if (f->fimArquivo) {
-        deflateEnd(&f->z);
         f->deflateAtivo = 0;
     } else {
         // The sample's size as a whole stream, from a copy finished aside.
         z_stream copia;
         unsigned char resto[16 * 1024];
-        if (deflateCopy(&copia, &f->z) != Z_OK) return -1;
+        if (deflateCopy(&copia, z) != Z_OK) return -1;
         do {
             copia.next_out = resto;
             copia.avail_out = sizeof resto;
@@ -255,7 +301,6 @@ int DeflacionarAmostra(FonteMembro *f) {
         if (r != Z_STREAM_END) return -1;
     }
     if (cabe && (f->tamBloco < MinimoAmostraMembro || tamanhoAmostra < f->tamBloco)) return 1;
-    if (f->deflateAtivo) deflateEnd(&f->z);
     f->deflateAtivo = 0;
     f->tamPendente = 0;
     return 0;
@@ -268,6 +313,12 @@ int Abrir(FonteMembro *f) {
     f->lidos = f->entregues = 0;
     f->crc = (uint32_t)crc32(0, Z_NULL, 0);
 
+    if (!f->compartilhada->emUso) {
+        f->area = f->compartilhada;
+    } else if (!(f->area = CriarAreaMembros())) {
+        return Falhar(f, ZIP_ER_MEMORY, 0);
+    }
+    f->area->emUso = 1;
     f->descritor = AbrirDescritorLeitura(f->caminho);
     if (f->descritor < 0) return Falhar(f, ZIP_ER_OPEN, errno);
     int pasta = 0;
@@ -275,15 +326,13 @@ int Abrir(FonteMembro *f) {
         return Falhar(f, ZIP_ER_READ, errno);
     if (pasta) return Falhar(f, ZIP_ER_OPEN, EISDIR);
     f->estadoConhecido = 1;
-    f->bloco = (unsigned char *)malloc(TamAmostraMembro);
-    f->pendente = (unsigned char *)malloc(TamPendente);
-    if (!f->bloco || !f->pendente) return Falhar(f, ZIP_ER_MEMORY, 0);
 
-    int32_t n = LerBloco(f, f->bloco);
+    unsigned char *bloco = f->area->bloco, *pendente = f->area->pendente;
+    int32_t n = LerBloco(f, bloco);
     if (n < 0) return Falhar(f, ZIP_ER_READ, errno);
     f->tamBloco = (size_t)n;
     f->fimArquivo = n < TamAmostraMembro;
-    f->crc = (uint32_t)crc32(f->crc, f->bloco, (uInt)n);
+    f->crc = (uint32_t)crc32(f->crc, bloco, (uInt)n);
     f->lidos = (uint64_t)n;
     if (f->cifrar && !f->fimArquivo && LerParaConferencia(f) != 0) return -1;
 
@@ -302,12 +351,12 @@ int Abrir(FonteMembro *f) {
             return Falhar(f, ZIP_ER_INTERNAL, errno);
         uint32_t crcTotal = f->conferir ? f->crcConferencia : f->crc;
         cabecalho[TamCabecalhoPkware - 1] = (unsigned char)(crcTotal >> 24);
-        memmove(f->pendente + TamCabecalhoPkware, f->pendente, f->tamPendente);
-        memcpy(f->pendente, cabecalho, TamCabecalhoPkware);
+        memmove(pendente + TamCabecalhoPkware, pendente, f->tamPendente);
+        memcpy(pendente, cabecalho, TamCabecalhoPkware);
         f->tamPendente += TamCabecalhoPkware;
         f->chaves = f->chavesSenha;
-        CifrarPkware(&f->chaves, f->pendente, f->tamPendente);
-        if (!deflacionar) CifrarPkware(&f->chaves, f->bloco, f->tamBloco);
+        CifrarPkware(&f->chaves, pendente, f->tamPendente);
+        if (!deflacionar) CifrarPkware(&f->chaves, bloco, f->tamBloco);
         memset(cabecalho, 0, sizeof cabecalho);
     }
     return 0;
@@ -315,12 +364,12 @@ int Abrir(FonteMembro *f) {
 
 // The next block of the file into the block: its bytes counted in the CRC.
 int LerProximoBloco(FonteMembro *f) {
-    int32_t n = LerBloco(f, f->bloco);
+    int32_t n = LerBloco(f, f->area->bloco);
     if (n < 0) return Falhar(f, ZIP_ER_READ, errno);
     f->tamBloco = (size_t)n;
     f->posBloco = 0;
     f->fimArquivo = n < TamAmostraMembro;
-    f->crc = (uint32_t)crc32(f->crc, f->bloco, (uInt)n);
+    f->crc = (uint32_t)crc32(f->crc, f->area->bloco, (uInt)n);
     f->lidos += (uint64_t)n;
     return 0;
 }
@@ -335,52 +384,52 @@ int Concluir(FonteMembro *f) {
 }
 
 zip_int64_t Ler(FonteMembro *f, unsigned char *destino, zip_uint64_t tamanho) {
-    if (f->descritor < 0 && !f->fimDados) {
+    if (f->fimDados) return 0;
+    if (!f->area) {
         if (zip_error_code_zip(&f->erro) == ZIP_ER_OK) zip_error_set(&f->erro, ZIP_ER_INTERNAL, 0);
         return -1;
     }
     if (tamanho > INT32_MAX) tamanho = INT32_MAX;
+    AreaMembros *a = f->area;
+    z_stream *z = &a->z;
     size_t feitos = 0;
     while (feitos < tamanho && !f->fimDados) {
         size_t livre = (size_t)tamanho - feitos;
         if (f->posPendente < f->tamPendente) {
             size_t n = f->tamPendente - f->posPendente;
             if (n > livre) n = livre;
-            memcpy(destino + feitos, f->pendente + f->posPendente, n);
+            memcpy(destino + feitos, a->pendente + f->posPendente, n);
             f->posPendente += n;
             feitos += n;
         } else if (f->metodo == ZIP_CM_STORE) {
             if (f->posBloco < f->tamBloco) {
                 size_t n = f->tamBloco - f->posBloco;
                 if (n > livre) n = livre;
-                memcpy(destino + feitos, f->bloco + f->posBloco, n);
+                memcpy(destino + feitos, a->bloco + f->posBloco, n);
                 f->posBloco += n;
                 feitos += n;
             } else if (f->fimArquivo) {
                 if (Concluir(f) != 0) return -1;
             } else {
                 if (LerProximoBloco(f) != 0) return -1;
-                if (f->cifrar) CifrarPkware(&f->chaves, f->bloco, f->tamBloco);
+                if (f->cifrar) CifrarPkware(&f->chaves, a->bloco, f->tamBloco);
             }
         } else if (!f->deflateAtivo) {
             if (Concluir(f) != 0) return -1;
         } else {
-            if (f->z.avail_in == 0 && !f->fimArquivo) {
+            if (z->avail_in == 0 && !f->fimArquivo) {
                 if (LerProximoBloco(f) != 0) return -1;
-                f->z.next_in = f->bloco;
-                f->z.avail_in = (uInt)f->tamBloco;
+                z->next_in = a->bloco;
+                z->avail_in = (uInt)f->tamBloco;
             }
-            f->z.next_out = destino + feitos;
-            f->z.avail_out = (uInt)livre;
-            int r = deflate(&f->z, f->fimArquivo ? Z_FINISH : Z_NO_FLUSH);
+            z->next_out = destino + feitos;
+            z->avail_out = (uInt)livre;
+            int r = deflate(z, f->fimArquivo ? Z_FINISH : Z_NO_FLUSH);
             if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) return Falhar(f, ZIP_ER_ZLIB, r);
-            size_t n = livre - f->z.avail_out;
+            size_t n = livre - z->avail_out;
             if (f->cifrar) CifrarPkware(&f->chaves, destino + feitos, n);
             feitos += n;
-            if (r == Z_STREAM_END) {
-                deflateEnd(&f->z);
-                f->deflateAtivo = 0;
-            }
+            if (r == Z_STREAM_END) f->deflateAtivo = 0;
         }
     }
     f->entregues += feitos;
