@@ -23,7 +23,7 @@
 
 enum { MargemEspaco = 1919 };
 
-static int CriarSaida(ContextoGeracao *g, int *saida);
+static int FalharCriarSaida(ContextoGeracao *g);
 static void RemoverTemporario(ContextoGeracao *g);
 
 int GravarMidiaGeracao(ContextoGeracao *g) {
@@ -41,17 +41,23 @@ int GravarMidiaGeracao(ContextoGeracao *g) {
                          g->TamanhoArquivoZip + MargemEspaco;
     if (ConferirEspacoLivre(a->ArquivoSaida, necessario, a->msg, a->tamMsg) != 0) return 1;
 
-    SaidaMidia s = {-1, a->ArquivoSaida, MsgGerFaltouMemoria, a->msg, a->tamMsg};
-    if (CriarSaida(g, &s.Descritor) != 0) return 1;
+    // The media has no name until it is complete: a call killed midway
+    // leaves no partial media, and the name is taken only while still free.
+    ArquivoNovo novo;
+    if (PrepararArquivoNovo(&novo, a->ArquivoSaida, 0) != 0) return FalharCriarSaida(g);
+    SaidaMidia s = {novo.descritor, a->ArquivoSaida, MsgGerFaltouMemoria, a->msg, a->tamMsg};
     int r = GravarInicioMidia(&s, c, g->Parametros, g->TamanhoParametros);
     free(g->Parametros);
     g->Parametros = nullptr;
     if (r == 0 && g->CaminhoComprovante[0]) r = GravarComprovanteMidia(&s, g->CaminhoComprovante, g->TamanhoComprovante);
     if (r == 0) r = CopiarArquivoZipMidia(&s, g->ArquivoTemporario);
+    if (r == 0 && ConcluirArquivoNovo(&novo, 0) != 0) r = FalharCriarSaida(g);
     if (r != 0) {
-        FecharDescritor(s.Descritor);
+        DescartarArquivoNovo(&novo);
         return 1;
     }
+    g->SaidaCriada = 1;
+    novo.descritor = -1;
     if (FecharSaidaMidia(&s) != 0) return 1;
     RemoverTemporario(g);
     return 0;
@@ -79,16 +85,10 @@ int GravarArquivoSimplesGeracao(ContextoGeracao *g) {
     return 0;
 }
 
-// The output is created only when no file of its name exists.
-static int CriarSaida(ContextoGeracao *g, int *saida) {
-    *saida = CriarDescritorExclusivo(g->a->ArquivoSaida);
-    if (*saida < 0) {
-        FormatarMensagem(g->a->msg, g->a->tamMsg, MsgGerErroCriar, g->a->ArquivoSaida,
-                         MensagensErrno(errno));
-        return 1;
-    }
-    g->SaidaCriada = 1;
-    return 0;
+// The output's name is taken only when no file of that name exists.
+static int FalharCriarSaida(ContextoGeracao *g) {
+    FormatarMensagem(g->a->msg, g->a->tamMsg, MsgGerErroCriar, g->a->ArquivoSaida, MensagensErrno(errno));
+    return 1;
 }
 
 // A failed removal only leaves its message; the call goes on.
