@@ -1,7 +1,8 @@
-// The media of a generation written out: size, date and digest of the
-// temporary archive, size and digest of the receipt, the header's CRC and
-// scrambling, the free-room check, then header, parameter area, receipt and
-// archive into the new output file. Without a password the output is the
+// The media of a generation written out: size and date of the temporary
+// archive, size and digest of the receipt, the free-room check, then
+// parameter area, receipt and archive (its digest taken as it is copied)
+// into the new output file, and the header, with its CRC and scrambling,
+// at its start. Without a password the output is the
 // plain archive alone.
 #include <errno.h>
 #include <stdio.h>
@@ -34,9 +35,6 @@ int GravarMidiaGeracao(ContextoGeracao *g) {
         MedirComprovanteMidia(g->CaminhoComprovante, c, &g->TamanhoComprovante, a->msg, a->tamMsg) != 0)
         return 1;
 
-    GravarCrcCabecalho(c);
-    EmbaralharCabecalho(c);
-
     int64_t necessario = (int64_t)g->TamanhoParametros + g->TamanhoComprovante +
                          g->TamanhoArquivoZip + MargemEspaco;
     if (ConferirEspacoLivre(a->ArquivoSaida, necessario, a->msg, a->tamMsg) != 0) return 1;
@@ -46,11 +44,12 @@ int GravarMidiaGeracao(ContextoGeracao *g) {
     ArquivoNovo novo;
     if (PrepararArquivoNovo(&novo, a->ArquivoSaida, 0) != 0) return FalharCriarSaida(g);
     SaidaMidia s = {novo.descritor, a->ArquivoSaida, MsgGerFaltouMemoria, a->msg, a->tamMsg};
-    int r = GravarInicioMidia(&s, c, g->Parametros, g->TamanhoParametros);
+    int r = GravarParametrosMidia(&s, g->Parametros, g->TamanhoParametros);
     free(g->Parametros);
     g->Parametros = nullptr;
     if (r == 0 && g->CaminhoComprovante[0]) r = GravarComprovanteMidia(&s, g->CaminhoComprovante, g->TamanhoComprovante);
-    if (r == 0) r = CopiarArquivoZipMidia(&s, g->ArquivoTemporario);
+    if (r == 0) r = CopiarArquivoZipMidia(&s, g->ArquivoTemporario, g->TamanhoArquivoZip, c);
+    if (r == 0) r = GravarCabecalhoMidia(&s, c);
     if (r == 0 && ConcluirArquivoNovo(&novo, 0) != 0) r = FalharCriarSaida(g);
     if (r != 0) {
         DescartarArquivoNovo(&novo);

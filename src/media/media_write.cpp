@@ -9,6 +9,7 @@
 #include "media/format.h"
 #include "media/generation_texts.h"
 #include "platform/descriptor_files.h"
+#include "platform/descriptor_positioned.h"
 #include "platform/descriptor_write.h"
 #include "platform/file_status.h"
 
@@ -21,6 +22,7 @@ enum { TamPedacoCopia = 50000 };
 
 static int ResumoArquivo(const char *caminho, unsigned char *cabecalho, CampoCabecalho campo, char *msg,
                          int tamMsg);
+static int Posicionar(const SaidaMidia *s, int64_t posicao);
 
 int MedirArquivoZipMidia(const char *arquivo, unsigned char *cabecalho, int64_t *tamanho, char *msg,
                          int tamMsg) {
@@ -31,7 +33,7 @@ int MedirArquivoZipMidia(const char *arquivo, unsigned char *cabecalho, int64_t 
     }
     GravarCampoNumero(cabecalho, CampoTamanhoArquivo, *tamanho);
     GravarCampoData(cabecalho, CampoDataArquivo, modificacao);
-    return ResumoArquivo(arquivo, cabecalho, CampoResumoArquivo, msg, tamMsg);
+    return 0;
 }
 
 int MedirComprovanteMidia(const char *comprovante, unsigned char *cabecalho, int32_t *tamanho, char *msg,
@@ -64,19 +66,8 @@ int GravarBytesMidia(const SaidaMidia *s, const void *bytes, int32_t quantidade)
     return 0;
 }
 
-int GravarInicioMidia(const SaidaMidia *s, const unsigned char *cabecalho, const unsigned char *parametros,
-                      int32_t tamanhoParametros) {
-    size_t primeira = TamCabecalhoMidia + (size_t)tamanhoParametros;
-    unsigned char *bytes = (unsigned char *)malloc(primeira);
-    if (!bytes) {
-        FormatarMensagem(s->msg, s->tamMsg, s->MsgFaltouMemoria, s->Nome);
-        return 1;
-    }
-    memcpy(bytes, cabecalho, TamCabecalhoMidia);
-    memcpy(bytes + TamCabecalhoMidia, parametros, (size_t)tamanhoParametros);
-    int r = GravarBytesMidia(s, bytes, (int32_t)primeira);
-    free(bytes);
-    return r;
+int GravarParametrosMidia(const SaidaMidia *s, const unsigned char *parametros, int32_t tamanhoParametros) {
+    return Posicionar(s, TamCabecalhoMidia) || GravarBytesMidia(s, parametros, tamanhoParametros);
 }
 
 int GravarComprovanteMidia(const SaidaMidia *s, const char *comprovante, int32_t tamanho) {
@@ -110,7 +101,7 @@ int GravarComprovanteMidia(const SaidaMidia *s, const char *comprovante, int32_t
     return r;
 }
 
-int CopiarArquivoZipMidia(const SaidaMidia *s, const char *arquivo) {
+int CopiarArquivoZipMidia(const SaidaMidia *s, const char *arquivo, int64_t tamanho, unsigned char *cabecalho) {
     int d = AbrirDescritorLeitura(arquivo);
     if (d < 0) {
         FormatarMensagem(s->msg, s->tamMsg, MsgGerErroAbrir, arquivo, MensagensErrno(errno));
@@ -122,26 +113,51 @@ int CopiarArquivoZipMidia(const SaidaMidia *s, const char *arquivo) {
         FormatarMensagem(s->msg, s->tamMsg, s->MsgFaltouMemoria, s->Nome);
         return 1;
     }
+    ContextoMD5 md5;
+    IniciarMD5(&md5);
+    int64_t copiados = 0;
     int r = 0;
     for (;;) {
         int32_t n = LerDescritor(d, pedaco, TamPedacoCopia);
-        if (n < 0) {
-            FormatarMensagem(s->msg, s->tamMsg, MsgGerErroLeituraArquivo, arquivo, MensagensErrno(errno));
+        if (n < 0 || (n == 0 && copiados != tamanho) || copiados + n > tamanho) {
+            // An archive that changed size since it was measured would not
+            // match the header's size.
+            FormatarMensagem(s->msg, s->tamMsg, MsgGerErroLeituraArquivo, arquivo, MensagensErrno(n < 0 ? errno : EIO));
             r = 1;
             break;
         }
         if (n == 0) break;
+        AtualizarMD5(pedaco, (size_t)n, &md5);
+        copiados += n;
         if ((r = GravarBytesMidia(s, pedaco, n)) != 0) break;
     }
     free(pedaco);
     FecharDescritor(d);
-    return r;
+    if (r != 0) return 1;
+    unsigned char resumo[16];
+    GravarCampoResumo(cabecalho, CampoResumoArquivo, FinalizarMD5(&md5, resumo));
+    return 0;
+}
+
+int GravarCabecalhoMidia(const SaidaMidia *s, unsigned char *cabecalho) {
+    GravarCrcCabecalho(cabecalho);
+    EmbaralharCabecalho(cabecalho);
+    return Posicionar(s, 0) || GravarBytesMidia(s, cabecalho, TamCabecalhoMidia);
 }
 
 int FecharSaidaMidia(SaidaMidia *s) {
     int d = s->Descritor;
     s->Descritor = -1;
     if (d >= 0 && FecharDescritor(d) != 0) {
+        FormatarMensagem(s->msg, s->tamMsg, MsgGerErroGravacao, s->Nome, MensagensErrno(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// The media's next write goes to posicao.
+static int Posicionar(const SaidaMidia *s, int64_t posicao) {
+    if (PosicionarDescritor(s->Descritor, posicao, SEEK_SET) != posicao) {
         FormatarMensagem(s->msg, s->tamMsg, MsgGerErroGravacao, s->Nome, MensagensErrno(errno));
         return 1;
     }

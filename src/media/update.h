@@ -80,7 +80,7 @@ int PreencherCabecalhoAtualizacao(ContextoAtualizacao *c);
 // The old archive extended into the temporary archive, beside the library
 // or beside the media.
 int EstenderArquivoZip(ContextoAtualizacao *c);
-// Sizes, dates and digests, the CRC, the scrambling.
+// Size and date of the extended archive, size and digest of a new receipt.
 int CompletarCabecalhoAtualizacao(ContextoAtualizacao *c);
 // Free space, and the new media written under its temporary name.
 int GravarMidiaAtualizada(ContextoAtualizacao *c);

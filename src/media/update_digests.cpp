@@ -1,5 +1,6 @@
-// Sizes, dates and digests of the new media's parts, taken as the
-// generation takes them, the header CRC and the scrambling.
+// Sizes, date and receipt digest of the new media's parts, taken as the
+// generation takes them; the archive's digest, the CRC and the scrambling
+// come as the media is written.
 #include "media/update.h"
 
 #include "media/media_write.h"
@@ -12,7 +13,5 @@ int CompletarCabecalhoAtualizacao(ContextoAtualizacao *c) {
         MedirComprovanteMidia(c->CaminhoComprovante, c->Cabecalho, &c->TamanhoComprovanteNovo, c->msg,
                               c->tamMsg) != 0)
         return 1;
-    GravarCrcCabecalho(c->Cabecalho);
-    EmbaralharCabecalho(c->Cabecalho);
     return 0;
 }

@@ -47,15 +47,16 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
     CopiarDonoPermissoes(RecursosAtualizacao.DescritorSaida, c->DestinoMidia);
 
     SaidaMidia s = SaidaAtualizacao(c);
-    if (GravarInicioMidia(&s, c->Cabecalho, RecursosAtualizacao.Parametros, c->TamanhoParametros) != 0)
-        return 1;
+    if (GravarParametrosMidia(&s, RecursosAtualizacao.Parametros, c->TamanhoParametros) != 0) return 1;
     // A new receipt, or the old one's stored bytes as they are.
     int r = c->CaminhoComprovante[0]
                 ? GravarComprovanteMidia(&s, c->CaminhoComprovante, c->TamanhoComprovanteNovo)
                 : c->TamanhoComprovanteGuardado == 0
                       ? 0
                       : GravarBytesMidia(&s, RecursosAtualizacao.ComprovanteGuardado, c->TamanhoComprovanteGuardado);
-    if (r != 0 || CopiarArquivoZipMidia(&s, c->ArquivoTemporario) != 0) return 1;
+    if (r != 0 || CopiarArquivoZipMidia(&s, c->ArquivoTemporario, c->TamanhoArquivoZip, c->Cabecalho) != 0 ||
+        GravarCabecalhoMidia(&s, c->Cabecalho) != 0)
+        return 1;
     // The final move waits until the new media is on disk: its writing
     // starts now, while the self-test reads it.
     ComecarGravacaoNoDisco(s.Descritor);
