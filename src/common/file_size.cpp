@@ -3,7 +3,7 @@
 #include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
-#include "platform/descriptor_files.h"
+#include "platform/file_status.h"
 
 #include <stdint.h>
 
@@ -12,7 +12,7 @@ int ObterTamanhoArquivo(char *nome, int *mais, int *menos, char *msg, int tamMsg
               PonteiroTraco(menos), PonteiroTraco(msg), tamMsg);
     int64_t tamanho = 0;
     int pasta = 0;
-    if (!nome || EstadoArquivo64(nome, &tamanho, &pasta) != 0)
+    if (!nome || EstadoArquivo(nome, &tamanho, nullptr, &pasta) != 0)
         return ReportarFalha(716, msg, tamMsg, MSG_0716, TextoTraco(nome));
     // The runtime's status of a folder carries no size.
     if (pasta) tamanho = 0;

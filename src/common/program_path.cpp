@@ -4,7 +4,7 @@
 #include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
-#include "platform/descriptor_files.h"
+#include "platform/file_status.h"
 #include "platform/executable.h"
 
 #include <string.h>
@@ -52,7 +52,7 @@ int AcharCaminhoPrograma(char *caminho, int tam, char *msg, int tamMsg, int *tam
         strcpy(pasta, ".");
     }
 
-    if (EstadoArquivo64(longo, nullptr, nullptr) != 0)
+    if (EstadoArquivo(longo, nullptr, nullptr, nullptr) != 0)
         return ReportarFalha(703, msg, tamMsg, MSG_0703, longo);
     int tamPasta = (int)strlen(pasta);
     if (!caminho || tamPasta > tam - 1) return ReportarFalha(704, msg, tamMsg, MSG_0704);

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/file_status.h"
 #include "platform/text_files.h"
 
 #include <errno.h>

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_replace.h"
+#include "platform/file_status.h"
 #include "platform/text_files.h"
 
 #include <stdio.h>
@@ -26,12 +27,11 @@ int ArquivarLog(int indice) {
     if (outra && (!barra || outra > barra)) barra = outra;
     if (barra) base = barra + 1;
     int movido = 0;
-    StatusArquivo status;
-    if (ControleLog.nomeBase[0] && StatusCaminho(arquivo, &status) == 0) {
+    int64_t modificacao = 0;
+    if (ControleLog.nomeBase[0] && EstadoArquivo(arquivo, nullptr, &modificacao, nullptr) == 0) {
         HoraLocal h;
-        HoraLocalDeInstante(status.modificacao, &h);
+        HoraLocalDeInstante(modificacao, &h);
         char destino[sizeof PastaArquivoLog + TAM_NOME_BASE + 40];
-        StatusArquivo existente;
         for (int contador = -1; contador < NOMES_ARQUIVO - 1; contador++) {
             if (contador < 0)
                 snprintf(destino, sizeof destino, "%s%c%s_%04d%02d%02d-%02d%02d%02d%s",
@@ -41,7 +41,7 @@ int ArquivarLog(int indice) {
                 snprintf(destino, sizeof destino, "%s%c%s_%04d%02d%02d-%02d%02d%02d-%02d%s",
                          PastaArquivoLog, '\\', base, h.ano, h.mes, h.dia, h.hora, h.minuto,
                          h.segundo, contador, ".LOG");
-            if (StatusCaminho(destino, &existente) == 0) continue;
+            if (EstadoArquivo(destino, nullptr, nullptr, nullptr) == 0) continue;
             movido = RenomearSemSubstituir(arquivo, destino) == 0;
             break;
         }

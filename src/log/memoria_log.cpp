@@ -5,6 +5,7 @@
 #include "log/log_textos.h"
 
 #include "platform/console.h"
+#include "platform/descriptor_files.h"
 #include "platform/text_files.h"
 
 #include <errno.h>
@@ -57,8 +58,7 @@ void GuardarMensagemLog(const char *texto, int tamanho) {
 }
 
 int ReproduzirMemoriaLog(void) {
-    StatusArquivo status;
-    if (StatusDescritor(ControleLog.descritor, &status) != 0) {
+    if (EstadoDescritor(ControleLog.descritor, nullptr, nullptr, nullptr, nullptr) != 0) {
         char texto[256];
         EscreverErroPadrao(ERRO_FSTAT_LOG, ControleLog.programa, ControleLog.nomeBase,
                            TextoErroRuntime(errno, texto, sizeof texto));

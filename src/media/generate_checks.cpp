@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "media/generation.h"
 #include "media/generation_texts.h"
-#include "platform/descriptor_files.h"
+#include "platform/file_status.h"
 
 static int Falhar(ContextoGeracao *g, const char *mensagem) {
     FormatarMensagem(g->a->msg, g->a->tamMsg, "%s", mensagem);
@@ -18,7 +18,7 @@ int ConferirArgumentosGeracao(ContextoGeracao *g) {
     const ArgumentosMidia *a = g->a;
     if (!ArgumentoPresente(a->ListaArquivos)) return Falhar(g, MsgGerFaltouLista);
     if (!ArgumentoPresente(a->ArquivoSaida)) return Falhar(g, MsgGerFaltouSaida);
-    if (EstadoArquivo64(a->ArquivoSaida, nullptr, nullptr) == 0) {
+    if (EstadoArquivo(a->ArquivoSaida, nullptr, nullptr, nullptr) == 0) {
         FormatarMensagem(a->msg, a->tamMsg, MsgGerJaExiste, a->ArquivoSaida);
         return 1;
     }
@@ -47,7 +47,7 @@ int ConferirCamposGeracao(ContextoGeracao *g) {
     if (ArgumentoPresente(a->ArquivoComprovante)) {
         snprintf(g->CaminhoComprovante, sizeof g->CaminhoComprovante, "%.*s",
                  TamCaminhoComprovante, a->ArquivoComprovante);
-        if (EstadoArquivo64(g->CaminhoComprovante, nullptr, nullptr) != 0) {
+        if (EstadoArquivo(g->CaminhoComprovante, nullptr, nullptr, nullptr) != 0) {
             FormatarMensagem(a->msg, a->tamMsg, MsgGerNaoExiste, g->CaminhoComprovante);
             return 1;
         }

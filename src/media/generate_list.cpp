@@ -8,7 +8,6 @@
 #include "common/text.h"
 #include "media/generation.h"
 #include "media/generation_texts.h"
-#include "platform/descriptor_files.h"
 #include "platform/file_status.h"
 #include "signature/signature.h"
 
@@ -42,7 +41,7 @@ static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
     CopiarCortado(e->Arquivo.Caminho, sizeof e->Arquivo.Caminho, primeiro);
     for (char *p = e->Arquivo.Caminho; *p; p++)
         if (*p == '/') *p = '\\';
-    if (EstadoArquivoTempo(e->Arquivo.Caminho, &e->Arquivo.Tamanho, &e->Arquivo.DataModificacao) != 0) {
+    if (EstadoArquivo(e->Arquivo.Caminho, &e->Arquivo.Tamanho, &e->Arquivo.DataModificacao, nullptr) != 0) {
         FormatarMensagem(a->msg, a->tamMsg, MsgGerNaoExiste, e->Arquivo.Caminho);
         return 1;
     }
@@ -67,13 +66,12 @@ static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
         const char *nome = NomeBaseCaminho(e->Arquivo.Caminho);
         char assinatura[TamNomeGeracao + sizeof e->Arquivo.Caminho + 8];
         snprintf(assinatura, sizeof assinatura, "%s\\%s.%s", g->PastaSaida, nome, EXTENSAO_ASSINATURA);
-        if (EstadoArquivo64(assinatura, nullptr, nullptr) == 0 && !AssinaturaDestaChamada(g, assinatura)) {
+        if (EstadoArquivo(assinatura, nullptr, nullptr, nullptr) == 0 && !AssinaturaDestaChamada(g, assinatura)) {
             FormatarMensagem(a->msg, a->tamMsg, MsgGerJaExiste, assinatura);
             return 1;
         }
         if (AssinarArquivo(e, g->PastaSaida, a->msg, a->tamMsg) != 0) return 1;
-        if (EstadoArquivoTempo(e->Assinatura.Caminho, &e->Assinatura.Tamanho,
-                               &e->Assinatura.DataModificacao) != 0) {
+        if (EstadoArquivo(e->Assinatura.Caminho, &e->Assinatura.Tamanho, &e->Assinatura.DataModificacao, nullptr) != 0) {
             FormatarMensagem(a->msg, a->tamMsg, MsgGerNaoExiste, e->Assinatura.Caminho);
             return 1;
         }

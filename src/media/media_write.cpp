@@ -27,7 +27,7 @@ static int Posicionar(const SaidaMidia *s, int64_t posicao);
 int MedirArquivoZipMidia(const char *arquivo, unsigned char *cabecalho, int64_t *tamanho, char *msg,
                          int tamMsg) {
     int64_t modificacao = 0;
-    if (EstadoArquivoTempo(arquivo, tamanho, &modificacao) != 0) {
+    if (EstadoArquivo(arquivo, tamanho, &modificacao, nullptr) != 0) {
         FormatarMensagem(msg, tamMsg, MsgGerErroStat, arquivo, MensagensErrno(errno));
         return 1;
     }
@@ -39,7 +39,7 @@ int MedirArquivoZipMidia(const char *arquivo, unsigned char *cabecalho, int64_t 
 int MedirComprovanteMidia(const char *comprovante, unsigned char *cabecalho, int32_t *tamanho, char *msg,
                           int tamMsg) {
     int64_t bytes = 0;
-    if (EstadoArquivoTempo(comprovante, &bytes, nullptr) != 0) {
+    if (EstadoArquivo(comprovante, &bytes, nullptr, nullptr) != 0) {
         FormatarMensagem(msg, tamMsg, MsgGerErroStat, comprovante, MensagensErrno(errno));
         return 1;
     }

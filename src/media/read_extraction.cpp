@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "media/read_context.h"
+#include "platform/file_status.h"
 #include "platform/descriptor_files.h"
 #include "platform/file_create.h"
 #include "platform/file_replace.h"
@@ -29,7 +30,7 @@ int DevePrepararExtracao(const ArgumentosLeitura *a) {
         (!a->NomeArquivoDestino || !a->NomeArquivoDestino[0]))
         return 0;
     int pasta = 0;
-    return EstadoArquivo64(a->DiretorioExtracao, nullptr, &pasta) == 0 && pasta;
+    return EstadoArquivo(a->DiretorioExtracao, nullptr, nullptr, &pasta) == 0 && pasta;
 }
 
 void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice) {

@@ -15,6 +15,7 @@
 #include "media/format.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
+#include "platform/file_status.h"
 #include "platform/descriptor_files.h"
 
 static const char *const NomesSemSenha[] = {"Validacao.resumo", "Validacao2.resumo", "Totais.CFOP"};
@@ -29,7 +30,7 @@ int LerCabecalhoMidia(ContextoThread *c, const ArgumentosLeitura *a, unsigned ch
     if (a->NomeArquivoNaMidia && strlen(a->NomeArquivoNaMidia) >= TamNomeLeitura)
         return FalhaLeitura(a, "E#C2274", 1, MsgC2274, (int)strlen(a->NomeArquivoNaMidia));
     int64_t tamanhoArquivo = 0;
-    if (EstadoArquivo64(a->NomeArquivo, &tamanhoArquivo, nullptr) != 0) {
+    if (EstadoArquivo(a->NomeArquivo, &tamanhoArquivo, nullptr, nullptr) != 0) {
         if (errno == ENOENT) return FalhaLeitura(a, "E#C2206", 1, MsgC2206, a->NomeArquivo);
         return FalhaLeitura(a, "E#C2207", 1, MsgC2207, a->NomeArquivo, MensagensErrno(errno));
     }

@@ -27,7 +27,7 @@ int LerArgumentosAtualizacao(ContextoAtualizacao *c) {
     c->CaminhoComprovante[0] = '\0';
     if (Presente(c->ArquivoComprovante)) {
         CopiarLimitado(c->CaminhoComprovante, c->ArquivoComprovante, TamCaminhoComprovante);
-        if (EstadoArquivoTempo(c->CaminhoComprovante, nullptr, nullptr) != 0) {
+        if (EstadoArquivo(c->CaminhoComprovante, nullptr, nullptr, nullptr) != 0) {
             FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoExisteArquivo, c->CaminhoComprovante);
             return 1;
         }
@@ -102,7 +102,7 @@ static int LerListaAtualizacao(ContextoAtualizacao *c) {
         DadosArquivo *arquivo = &EntradasAtualizacao[c->QuantidadeEntradas].Arquivo;
         CopiarLimitado(arquivo->Caminho, caminho, sizeof arquivo->Caminho - 1);
         int64_t tamanhoArquivo = 0, modificacao = 0;
-        if (EstadoArquivoTempo(arquivo->Caminho, &tamanhoArquivo, &modificacao) != 0) {
+        if (EstadoArquivo(arquivo->Caminho, &tamanhoArquivo, &modificacao, nullptr) != 0) {
             FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoExisteArquivo, arquivo->Caminho);
             falhou = 1;
             break;

@@ -10,16 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta) {
-    char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
-    struct stat st;
-    if (stat(sistema, &st) != 0) return -1;
-    if (tamanho) *tamanho = (int64_t)st.st_size;
-    if (pasta) *pasta = S_ISDIR(st.st_mode) ? 1 : 0;
-    return 0;
-}
-
 int AbrirDescritorLeitura(const char *caminho) {
     char sistema[TAM_CAMINHO_SISTEMA];
     if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;

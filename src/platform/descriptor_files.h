@@ -9,9 +9,6 @@
 #include <stdint.h>
 #include <stdio.h>
 
-// Status of a file: 0 with its size and whether it is a folder, or -1 with errno.
-int EstadoArquivo64(const char *caminho, int64_t *tamanho, int *pasta);
-
 // Opens a file for reading in binary mode, not inherited by child
 // processes, no sharing restriction, never waiting on the open: a FIFO,
 // device or socket gives EACCES (a folder opens; reading it gives EISDIR).

@@ -9,10 +9,11 @@
 
 int EspacoLivreDisco(const char *pasta, int64_t *livres) {
     char sistema[TAM_CAMINHO_SISTEMA];
-    if (!pasta || !livres || CaminhoSistema(pasta, sistema, sizeof sistema) != 0) {
+    if (!livres) {
         errno = EINVAL;
         return -1;
     }
+    if (CaminhoSistema(pasta, sistema, sizeof sistema) != 0) return -1;
     if (!sistema[0]) {
         sistema[0] = '/';
         sistema[1] = '\0';

@@ -32,10 +32,7 @@ int ObterNomeEntrada(const char *caminho, char *nome, int tamanho) {
         return -1;
     }
     char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
     if (lstat(sistema, &st) != 0) return -1;
     size_t n = strlen(sistema);

@@ -17,7 +17,6 @@
 static unsigned char modoTexto[LIMITE_DESCRITORES];
 
 static int EscreverTudo(int descritor, const char *dados, size_t quantidade);
-static void PreencherStatus(const struct stat *st, StatusArquivo *status);
 
 int CriarArquivoTexto(const char *caminho) {
     int descritor = CriarOuEsvaziarDescritor(caminho);
@@ -61,27 +60,6 @@ int FecharArquivoTexto(int descritor) {
     return close(descritor);
 }
 
-int StatusDescritor(int descritor, StatusArquivo *status) {
-    struct stat st;
-    if (fstat(descritor, &st) != 0) return -1;
-    PreencherStatus(&st, status);
-    return 0;
-}
-
-int StatusCaminho(const char *caminho, StatusArquivo *status) {
-    char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
-    struct stat st;
-    if (stat(sistema, &st) != 0) return -1;
-    PreencherStatus(&st, status);
-    return 0;
-}
-
-int PastaExiste(const char *caminho) {
-    StatusArquivo status;
-    return StatusCaminho(caminho, &status) == 0 && status.pasta;
-}
-
 static int EscreverTudo(int descritor, const char *dados, size_t quantidade) {
     while (quantidade > 0) {
         ssize_t n = write(descritor, dados, quantidade);
@@ -91,10 +69,4 @@ static int EscreverTudo(int descritor, const char *dados, size_t quantidade) {
         quantidade -= (size_t)n;
     }
     return 0;
-}
-
-static void PreencherStatus(const struct stat *st, StatusArquivo *status) {
-    status->tamanho = (int64_t)st->st_size;
-    status->modificacao = (int64_t)st->st_mtime;
-    status->pasta = S_ISDIR(st->st_mode) ? 1 : 0;
 }

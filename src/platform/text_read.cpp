@@ -26,10 +26,7 @@ static int ProximoCaractere(StreamTexto *stream);
 
 StreamTexto *AbrirStreamTexto(const char *caminho) {
     char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
-        errno = caminho ? ENAMETOOLONG : EINVAL;
-        return nullptr;
-    }
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return nullptr;
     int descritor = open(sistema, O_RDONLY | O_CLOEXEC);
     if (descritor < 0) return nullptr;
     struct stat st;

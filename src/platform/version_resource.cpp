@@ -169,10 +169,7 @@ int CompararModulo(struct dl_phdr_info *info, size_t, void *dados) {
 
 int AbrirArquivoModulo(const char *arquivo) {
     char sistema[TAM_CAMINHO_SISTEMA];
-    if (!arquivo || CaminhoSistema(arquivo, sistema, sizeof sistema) != 0) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (CaminhoSistema(arquivo, sistema, sizeof sistema) != 0) return -1;
     return open(sistema, O_RDONLY | O_CLOEXEC);
 }
 

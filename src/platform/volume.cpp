@@ -16,10 +16,7 @@ int NumeroSerieVolume(const char *caminho, uint32_t *serie) {
         errno = EINVAL;
         return -1;
     }
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     return SerieDoSistema(sistema, serie);
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/errno_texts.h"
 #include "common/text.h"
+#include "platform/file_status.h"
 #include "platform/cert_context.h"
 #include "platform/cert_error.h"
 #include "platform/certstore.h"
@@ -176,7 +177,7 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
 
     if (!(r.entrada = AbrirStreamLeitura(entrada))) return FalharArquivo(&r, msg, tamMsg, MSG_E4506, entrada);
     int64_t tamanho = 0;
-    if (EstadoArquivo64(entrada, &tamanho, nullptr) != 0)
+    if (EstadoArquivo(entrada, &tamanho, nullptr, nullptr) != 0)
         return FalharArquivo(&r, msg, tamMsg, MSG_E4507, entrada);
 
     // One signer with MD5, its key used as the exchange key; its certificate

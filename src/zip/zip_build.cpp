@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include "common/text.h"
+#include "platform/file_status.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
 #include "zip/zip_append.h"
@@ -187,7 +188,7 @@ int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro)
 
     int64_t tamanho = 0;
     int pasta = 0;
-    if (EstadoArquivo64(completo, &tamanho, &pasta) != 0 || pasta) return ZipErroAbrirEntrada;
+    if (EstadoArquivo(completo, &tamanho, nullptr, &pasta) != 0 || pasta) return ZipErroAbrirEntrada;
     memcpy(membro->caminho, completo, (size_t)n + 1);
     membro->tamanho = tamanho;
     int d = AbrirDescritorLeitura(completo);
@@ -223,7 +224,7 @@ int AbrirArquivo(const char *arquivo, const char *sistema, const ZipOrigem *orig
     } else {
         // An empty file is no archive yet: it is written as a new one.
         int64_t tamanho = 0;
-        int existe = EstadoArquivo64(arquivo, &tamanho, nullptr) == 0 && tamanho > 0;
+        int existe = EstadoArquivo(arquivo, &tamanho, nullptr, nullptr) == 0 && tamanho > 0;
         *novo = !existe;
         *za = zip_open(sistema, existe ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &erro);
     }

@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "zip/zip_pkware_read.h"
+#include "platform/file_status.h"
 #include "platform/descriptor_files.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
@@ -639,7 +640,7 @@ int EhPasta(const char *nome) {
 // written.
 int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados) {
     int pasta = 0;
-    if (EstadoArquivo64(opcoes->lpszExtractDir, nullptr, &pasta) != 0 || !pasta) {
+    if (EstadoArquivo(opcoes->lpszExtractDir, nullptr, nullptr, &pasta) != 0 || !pasta) {
         Imprimir(az->funcoes, "error:  extraction folder %s not found\n", opcoes->lpszExtractDir);
         return PK_PARAM;
     }
@@ -667,7 +668,7 @@ int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char
         if (!Incluido(nome, ifnc, ifnv, achados) || EhPasta(nome)) continue;
         NomeExtracaoSeguro(nome, base, sizeof base);
         snprintf(alvo, sizeof alvo, "%s\\%s", opcoes->lpszExtractDir, base);
-        if (!opcoes->noflag && EstadoArquivo64(alvo, nullptr, nullptr) == 0) {
+        if (!opcoes->noflag && EstadoArquivo(alvo, nullptr, nullptr, nullptr) == 0) {
             if (!az->funcoes->replace || az->funcoes->replace(alvo, (unsigned)sizeof alvo) != 1)
                 continue;
         }

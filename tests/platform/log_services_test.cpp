@@ -4,6 +4,8 @@
 
 #include "platform/mutex.h"
 #include "platform/paths.h"
+#include "platform/descriptor_files.h"
+#include "platform/file_status.h"
 #include "platform/text_files.h"
 
 #include <gtest/gtest.h>
@@ -76,14 +78,14 @@ TEST(ArquivoTexto, LineFeedsAreWrittenAsCrlfAcrossWriteChunks) {
     for (int i = 0; i < 9000; i++) texto += i % 3 ? 'x' : '\n';  // more than one chunk of output
     texto += "\r\n";
     EXPECT_EQ(EscreverArquivoTexto(d, texto.data(), (int)texto.size()), (int)texto.size());
-    StatusArquivo st;
-    ASSERT_EQ(StatusDescritor(d, &st), 0);
+    int64_t tamanho = -1;
+    ASSERT_EQ(EstadoDescritor(d, &tamanho, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(FecharArquivoTexto(d), 0);
     std::string esperado;
     for (char c : texto) esperado += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(LerArquivoInteiro(nome), esperado);
-    EXPECT_EQ(st.tamanho, (int64_t)esperado.size());
-    EXPECT_EQ(StatusDescritor(-1, &st), -1);
+    EXPECT_EQ(tamanho, (int64_t)esperado.size());
+    EXPECT_EQ(EstadoDescritor(-1, &tamanho, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(PastaExiste(pasta.caminho.c_str()), 1);
     EXPECT_EQ(PastaExiste(nome.c_str()), 0);
 }
