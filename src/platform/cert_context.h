@@ -8,6 +8,7 @@
 
 #include "Vormelio.h"
 #include "VormelioCert.h"
+#include "platform/cert_services.h"
 
 // Encoding type of certificates and messages (X.509 ASN.1 and PKCS #7 ASN.1).
 #define CODIFICACAO_X509_ASN 0x00000001u
@@ -82,6 +83,7 @@ typedef struct ChavePrivada ChavePrivada;
 #ifdef __cplusplus
 extern "C" {
 #endif
+VORMELIO_CERT_SERVICOS_INICIO
 
 // A context of its own for the certificate these bytes encode: the bytes
 // are kept as given (BER that is not DER included), the key referenced,
@@ -121,6 +123,7 @@ int IdentificaCertificado(const DadosCertificado *assinante, const DadosCertific
 // identified by a subject key identifier; its length.
 uint32_t CodificarEmissorIdChave(const unsigned char *id, uint32_t tamanho, unsigned char *saida);
 
+VORMELIO_CERT_SERVICOS_FIM
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "platform/cert_context.h"
+#include "platform/cert_services.h"
 
 // Kinds of alternative-name entries.
 #define NOME_ALT_OUTRO 1          // other name: OID and encoded value
@@ -56,6 +57,7 @@ typedef struct ValorNome {
 #ifdef __cplusplus
 extern "C" {
 #endif
+VORMELIO_CERT_SERVICOS_INICIO
 
 // The encoded GeneralNames of a subject alternative name extension: 0 or -1.
 int DecodificarNomeAlternativo(const unsigned char *codificado, uint32_t tamanho, void *saida,
@@ -65,6 +67,7 @@ int DecodificarNomeAlternativo(const unsigned char *codificado, uint32_t tamanho
 int DecodificarValorNome(const unsigned char *codificado, uint32_t tamanho, void *saida,
                          uint32_t *tamSaida);
 
+VORMELIO_CERT_SERVICOS_FIM
 #ifdef __cplusplus
 }
 #endif

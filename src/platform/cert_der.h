@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/cert_services.h"
+
 // One element: its tag byte, contents, and the first byte after it.
 typedef struct ElementoDer {
     unsigned char tag;
@@ -19,6 +21,7 @@ typedef struct ElementoDer {
 #ifdef __cplusplus
 extern "C" {
 #endif
+VORMELIO_CERT_SERVICOS_INICIO
 
 // The longest tag and length that CabecalhoDer writes.
 #define TamanhoMaximoCabecalhoDer (2 + sizeof(size_t))
@@ -38,6 +41,7 @@ int NumeroSerieCodificado(const unsigned char *certificado, size_t tamanho, Elem
 // own (free it) and its size in *tamanhoDer, or NULL.
 unsigned char *ReescreverEmDer(const unsigned char *bytes, size_t tamanho, size_t *tamanhoDer);
 
+VORMELIO_CERT_SERVICOS_FIM
 #ifdef __cplusplus
 }
 

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "VormelioCert.h"
+#include "platform/cert_services.h"
 
 // Codes of the services' own failures (failures inside OpenSSL carry
 // OpenSSL's packed error code, failures of system calls their errno).
@@ -28,6 +29,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+VORMELIO_CERT_SERVICOS_INICIO
 
 // UltimoErroCertificado and TextoUltimoErroCertificado: see VormelioCert.h.
 
@@ -42,6 +44,7 @@ void DefinirErroSistemaCertificado(int numero);
 // The text of one of the services' own codes (empty when unknown).
 const char *TextoErroCertificado(uint32_t codigo);
 
+VORMELIO_CERT_SERVICOS_FIM
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 
 #include "VormelioCert.h"
 #include "platform/cert_context.h"
+#include "platform/cert_services.h"
 
 // Environment variable naming the folder of the store "My".
 #define VARIAVEL_REPOSITORIO_MY "VORMELIO_CERT_STORE"
@@ -16,6 +17,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+VORMELIO_CERT_SERVICOS_INICIO
 
 // The folder of the current user's store of that name: 0; -1 when it does
 // not fit in tamanho bytes; -2 when no folder can be named (HOME unset).
@@ -33,6 +35,7 @@ int AdicionarAoRepositorio(RepositorioCertificados *repositorio, const unsigned 
 PCCERT_CONTEXT ObterCertificadoDoTitular(RepositorioCertificados *repositorio,
                                          const DadosCertificado *info);
 
+VORMELIO_CERT_SERVICOS_FIM
 #ifdef __cplusplus
 }
 #endif

@@ -345,10 +345,14 @@ TEST(ObterInfoICPBrasil, HostThroughTheSharedLibraries) {
     auto liberar = (int (*)(PCCERT_CONTEXT))dlsym(cert, "LiberarContextoCertificado");
     auto obter = (int (*)(PCCERT_CONTEXT, char *, int *, char *, int))dlsym(lib, "ObterInfoICP_brasil");
     ASSERT_TRUE(abrir && fechar && enumerar && porHash && criar && liberar && obter);
-    // The certificate library exports only its own functions.
+    auto ultimoErro = (uint32_t(*)(void))dlsym(cert, "UltimoErroCertificado");
+    auto textoUltimoErro = (const char *(*)(void))dlsym(cert, "TextoUltimoErroCertificado");
+    ASSERT_TRUE(ultimoErro && textoUltimoErro);
+    // The certificate library shows none of libVormelio's functions, and the
+    // certificate code is there once: libVormelio holds no copy of its own.
     EXPECT_EQ(dlsym(cert, "ObterInfoICP_brasil"), nullptr);
-    EXPECT_EQ(dlsym(cert, "CriarContextoDeBytes"), nullptr);
-    EXPECT_EQ(dlsym(lib, "CriarContextoCertificado"), nullptr);
+    EXPECT_EQ(dlsym(lib, "CriarContextoCertificado"), dlsym(cert, "CriarContextoCertificado"));
+    EXPECT_EQ(dlsym(lib, "DefinirErroCertificado"), dlsym(cert, "DefinirErroCertificado"));
 
     PastaTemporaria dir;
     RepositorioTemporario repositorio(dir / "My");
@@ -385,6 +389,28 @@ TEST(ObterInfoICPBrasil, HostThroughTheSharedLibraries) {
     ASSERT_EQ(obter(c, info, &tamanho, msg, sizeof msg), 0) << msg;
     EXPECT_EQ(info, esperadoCnpj);
     liberar(c);
+
+    // A failure inside libVormelio's use of the certificate services is the
+    // host's last certificate error too: there is one per thread.
+    EXPECT_EQ(criar((const unsigned char *)"\x30\x00", 2), nullptr);
+    const uint32_t erroAnterior = ultimoErro();
+    const std::string textoAnterior = textoUltimoErro();
+    OpcoesCertificado malformado = Icp("SRF e-CPF", {});
+    malformado.sanBruto = std::string("\x30\x06\xA0\x04\x06\x02\x2A", 7);  // length runs past the end
+    CertificadoGerado g = GerarCertificado(malformado);
+    c = criar((const unsigned char *)g.der.data(), (int)g.der.size());
+    ASSERT_NE(c, nullptr);
+    tamanho = sizeof info;
+    ASSERT_EQ(obter(c, info, &tamanho, msg, sizeof msg), -1);
+    liberar(c);
+    const std::string texto = textoUltimoErro();
+    EXPECT_NE(ultimoErro(), erroAnterior);
+    EXPECT_NE(texto, textoAnterior);
+    ASSERT_FALSE(texto.empty());
+    const std::string mensagem = msg;
+    EXPECT_EQ(mensagem.substr(0, 8), "E#C4703:");
+    EXPECT_NE(mensagem.find(texto.substr(0, texto.size() - 1)), std::string::npos)
+        << "the message carries the host's last error, " << texto;
     dlclose(lib);
     dlclose(cert);
 }
