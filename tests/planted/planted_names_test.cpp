@@ -267,3 +267,27 @@ TEST(NomesPlantados, EveryPlaceThatCreatesAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A media name that is a FIFO (with or without a writer) or a device is
+// refused at once with the reader's open-failure message.
+TEST(NomesPlantados, ReadingRefusesWhatIsNoRegularFile) {
+    PastaTemporaria pasta;
+    const std::string fifo = pasta / "m.zuv";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0666));
+    alarm(30);
+    for (const std::string &midia : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(midia);
+        char msg[2000] = "";
+        int tamanho = 0;
+        VormelioLong r = DescompactaMidiaZuvEx(P(midia), nullptr, nullptr, nullptr, nullptr, P("segredo"), 0,
+                                               nullptr, &tamanho, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, 0, msg, sizeof msg);
+        EXPECT_EQ(1, r);
+        EXPECT_EQ(0u, std::string(msg).rfind("Erro ao tentar abrir o arquivo " + midia + ".\n", 0)) << msg;
+    }
+    alarm(0);
+}
+
+}  // namespace
