@@ -1,6 +1,7 @@
 // File access by Windows-form paths on POSIX descriptors and streams.
 #include "platform/descriptor_files.h"
 
+#include "platform/file_create.h"
 #include "platform/paths.h"
 
 #include <errno.h>
@@ -10,22 +11,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int AbrirDescritorLeitura(const char *caminho) {
+int AbrirDescritorLeitura(const char *caminho) { return AbrirDescritorConferido(caminho, 0); }
+
+int AbrirDescritorConferido(const char *caminho, int escrita) {
     char sistema[TAM_CAMINHO_SISTEMA];
     if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
-    // Opened without waiting for a FIFO's writer, then checked on the
-    // descriptor: a FIFO, device or socket at the name can neither hang the
-    // call nor feed it without end. A folder opens, and its reads fail.
+    // Opened without waiting for a FIFO's other end, then checked on the
+    // descriptor, so the file checked is the file used.
+    int modo = escrita ? O_WRONLY | O_NOFOLLOW : O_RDONLY;
     int d;
     do {
-        d = open(sistema, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        d = open(sistema, modo | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (d < 0 && errno == EINTR);
-    if (d < 0) return -1;
+    if (d < 0) {
+        // A FIFO without a reader refuses a non-blocking open for writing.
+        if (errno == ENXIO) errno = EACCES;
+        return -1;
+    }
     struct stat st;
     int erro = 0;
     if (fstat(d, &st) != 0)
         erro = errno;
+    else if (S_ISDIR(st.st_mode) && escrita)
+        erro = EISDIR;
     else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        erro = EACCES;
+    else if (escrita && st.st_nlink != 1)
+        erro = EMLINK;
+    else if (escrita && PlantadoPorOutro(sistema, &st))
         erro = EACCES;
     else if (fcntl(d, F_SETFL, fcntl(d, F_GETFL) & ~O_NONBLOCK) != 0)
         erro = errno;

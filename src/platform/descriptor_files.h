@@ -14,6 +14,10 @@
 // device or socket gives EACCES (a folder opens; reading it gives EISDIR).
 // A descriptor, or -1 with errno.
 int AbrirDescritorLeitura(const char *caminho);
+// The open of AbrirDescritorLeitura, or with escrita that of
+// AbrirDescritorExistenteEscrita (file_create.h): never waiting on the open,
+// the file checked on its descriptor. A descriptor, or -1 with errno.
+int AbrirDescritorConferido(const char *caminho, int escrita);
 // Reads up to quantidade bytes: the number read, 0 at the end, -1 with errno.
 int32_t LerDescritor(int descritor, void *destino, int32_t quantidade);
 // Reads until quantidade bytes or the end: the number read, -1 with errno.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor_files.h"
 #include "platform/paths.h"
 
 static int Abrir(const char *sistema, int flags);
@@ -22,36 +23,7 @@ int CriarDescritorExclusivo(const char *caminho) {
     return Abrir(sistema, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
-int AbrirDescritorExistenteEscrita(const char *caminho) {
-    char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
-    int d = Abrir(sistema, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (d < 0) {
-        // A FIFO without a reader refuses a non-blocking open for writing.
-        if (errno == ENXIO) errno = EACCES;
-        return -1;
-    }
-    struct stat st;
-    int erro = 0;
-    if (fstat(d, &st) != 0)
-        erro = errno;
-    else if (S_ISDIR(st.st_mode))
-        erro = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        erro = EACCES;
-    else if (st.st_nlink != 1)
-        erro = EMLINK;
-    else if (PlantadoPorOutro(sistema, &st))
-        erro = EACCES;
-    else if (fcntl(d, F_SETFL, fcntl(d, F_GETFL) & ~O_NONBLOCK) != 0)
-        erro = errno;
-    if (erro) {
-        close(d);
-        errno = erro;
-        return -1;
-    }
-    return d;
-}
+int AbrirDescritorExistenteEscrita(const char *caminho) { return AbrirDescritorConferido(caminho, 1); }
 
 int CriarOuEsvaziarDescritor(const char *caminho) {
     // A name removed or created between the two tries is tried again.
