@@ -51,13 +51,14 @@ int CompactarArquivosGeracao(ContextoGeracao *g) {
         FormatarMensagem(a->msg, a->tamMsg, MsgGerErroCriar, g->ArquivoTemporario, MensagensErrno(EEXIST));
         return 1;
     }
-    if (d >= 0) {
-        FecharDescritor(d);
-        g->TemporarioCriado = 1;
-    }
+    if (d >= 0) g->TemporarioCriado = 1;
 
+    // The archive is written through the descriptor made here: libzip opens
+    // no file of its own for it and leaves none open when it fails.
     ZCL comando = {g->QuantidadeNomes, g->ArquivoTemporario, nomes, nullptr};
-    int codigo = ZpArchive(comando, &opcoes);
+    ZipOrigem vazio = {-1, 0, 0, 0, d};
+    int codigo = ZpArchiveOrigem(comando, &opcoes, d >= 0 ? &vazio : nullptr);
+    if (d >= 0 && FecharDescritor(d) != 0 && codigo == ZipOk) codigo = ZipErroEscrita;
     free(nomes);
     LiberarFuncoesZip();
     if (codigo == ZipOk) g->TemporarioCriado = 1;

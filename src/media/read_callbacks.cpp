@@ -123,7 +123,11 @@ int TerminarTesteUnzip(const char *membro, int codigo) {
     int n = c->QuantidadeNomesTestados;
     if (n < MaxNomesTestados) {
         char *copia = strdup(membro);
-        if (!copia) return codigo > PK_WARN ? codigo : PK_MEM3;
+        if (!copia) {
+            // The member goes unrecorded: its prepared file goes with the rest.
+            if (c->ExtracaoPreparada) DescartarExtracaoPreparada(c);
+            return codigo > PK_WARN ? codigo : PK_MEM3;
+        }
         c->NomesTestados[n] = copia;
         c->ResumoTomado[n] = c->ResumindoTestado && codigo == PK_OK;
         if (c->ResumoTomado[n]) FinalizarMD5(&c->ResumoMembro, c->Resumos[n]);

@@ -79,10 +79,6 @@ FILE *AbrirStreamDescritor(int descritor, const char *modo) { return fdopen(desc
 
 int64_t PosicaoDescritor(int descritor) { return (int64_t)lseek(descritor, 0, SEEK_CUR); }
 
-int PosicionarDescritor(int descritor, int64_t posicao) {
-    return lseek(descritor, (off_t)posicao, SEEK_SET) < 0 ? -1 : 0;
-}
-
 int EstadoDescritor(int descritor, int64_t *tamanho, int64_t *modificacao, uint32_t *modo,
                     int *pasta) {
     struct stat st;

@@ -27,8 +27,6 @@ int FecharDescritor(int descritor);
 FILE *AbrirStreamDescritor(int descritor, const char *modo);
 // The current offset of a descriptor, or -1 with errno.
 int64_t PosicaoDescritor(int descritor);
-// Moves a descriptor to an offset from the start: 0, or -1 with errno.
-int PosicionarDescritor(int descritor, int64_t posicao);
 // Status of an open file: 0 with its size, modification time (seconds
 // since 1970-01-01 00:00 UTC), mode (type and permission bits) and whether it is a folder
 // (any pointer may be null), or -1 with errno.

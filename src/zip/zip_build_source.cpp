@@ -12,11 +12,13 @@
 #include "zip/zip_build_source.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 
 #include "platform/descriptor_files.h"
+#include "platform/descriptor_positioned.h"
 #include "platform/random.h"
 #include "zip/zip_pkware.h"
 
@@ -242,7 +244,7 @@ int LerParaConferencia(FonteMembro *f) {
         f->crcConferencia = (uint32_t)crc32(f->crcConferencia, f->area->pendente, (uInt)n);
         f->tamanhoConferencia += (uint64_t)n;
     }
-    if (PosicionarDescritor(f->descritor, (int64_t)f->lidos) != 0)
+    if (PosicionarDescritor(f->descritor, (int64_t)f->lidos, SEEK_SET) < 0)
         return Falhar(f, ZIP_ER_SEEK, errno);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include "common/text.h"
+#include "zip/zip_append.h"
 #include "zip/zip_pkware_read.h"
 #include "platform/file_status.h"
 #include "platform/descriptor_files.h"
@@ -27,6 +28,7 @@ enum {
 
 struct ArquivoZip {
     zip_t *za;
+    int descritor;  // the file libzip reads the archive from
     USERFUNCTIONS *funcoes;
     int senhaPedida;
     char senha[TamanhoSenha];
@@ -246,32 +248,38 @@ int NomeExtracaoSeguro(const char *nome, char *saida, int tamanho) {
 
 namespace {
 
+// The archive is read through a descriptor of the library's own, handed to
+// libzip as a source of bytes: a failure inside libzip leaves no file open.
 int AbrirArquivoZip(const char *arquivo, int64_t inicio, ArquivoZip *az) {
     memset(az, 0, sizeof *az);
-    char sistema[TamanhoNome];
-    if (CaminhoSistema(arquivo, sistema, sizeof sistema) != 0) return PK_NOZIP;
+    az->descritor = AbrirDescritorLeitura(arquivo);
+    if (az->descritor < 0) return PK_NOZIP;
+    int64_t tamanho = 0, modificacao = 0;
+    int pasta = 0;
+    if (EstadoDescritor(az->descritor, &tamanho, &modificacao, nullptr, &pasta) != 0 || pasta ||
+        inicio > tamanho) {
+        FecharArquivoZip(az);
+        return PK_NOZIP;
+    }
     zip_error_t erro;
     zip_error_init(&erro);
-    zip_source_t *fonte = zip_source_file_create(sistema, (zip_uint64_t)inicio, -1, &erro);
-    if (!fonte) {
-        int codigo = CodigoDoErroZip(zip_error_code_zip(&erro), 1);
-        zip_error_fini(&erro);
-        return codigo;
+    ZipOrigem origem = {az->descritor, inicio, tamanho - inicio, modificacao, -1};
+    zip_source_t *fonte = CriarFonteOrigem(&origem, &erro);
+    if (fonte) {
+        az->za = zip_open_from_source(fonte, ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+        if (!az->za) zip_source_free(fonte);
     }
-    az->za = zip_open_from_source(fonte, ZIP_RDONLY | ZIP_CHECKCONS, &erro);
-    if (!az->za) {
-        int codigo = CodigoDoErroZip(zip_error_code_zip(&erro), 1);
-        zip_source_free(fonte);
-        zip_error_fini(&erro);
-        return codigo;
-    }
+    int codigo = az->za ? PK_OK : CodigoDoErroZip(zip_error_code_zip(&erro), 1);
     zip_error_fini(&erro);
-    return PK_OK;
+    if (codigo != PK_OK) FecharArquivoZip(az);
+    return codigo;
 }
 
 void FecharArquivoZip(ArquivoZip *az) {
     if (az->za) zip_discard(az->za);
     az->za = nullptr;
+    if (az->descritor >= 0) FecharDescritor(az->descritor);
+    az->descritor = -1;
     memset(az->senha, 0, sizeof az->senha);
 }
 

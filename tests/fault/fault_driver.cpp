@@ -1046,8 +1046,6 @@ struct Pendente {
     const char *motivo;
 };
 const Pendente PENDENTES[] = {
-    {"fdopen", "descriptor left open", "libzip's file source keeps its descriptor when fdopen fails"},
-    {"malloc", "descriptor left open", "libzip's file source keeps its descriptor when fdopen fails"},
     {"", "the dynamic loader ends the process",
      "glibc allocates a loaded library's thread-local block at its first use and exits when it cannot"},
 };
