@@ -1,7 +1,8 @@
-// AtualizarMidiaZuvEx: adds input files to an existing media. The old media
-// is only read until the complete, tested new media replaces it in one
-// rename; every failure before leaves it as it was and removes what the call
-// made.
+// AtualizarMidiaZuvEx: adds input files to an existing media. The media is
+// locked against other updates for the whole call, and only read until the
+// complete, tested new media takes its place in one exchange of names, while
+// the name still holds the file that was checked; every failure before
+// leaves it as it was and removes what the call made.
 #include "media/update.h"
 
 #include "common/text.h"

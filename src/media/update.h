@@ -14,7 +14,6 @@
 
 enum {
     TamCaminhoAtualizacao = 1000,  // the library's file name and the temporary names
-    TamBlocoCopia = 50000,         // archive bytes move in pieces of this size
 };
 
 // The caller's arguments, as passed (a null class or document type taken as
