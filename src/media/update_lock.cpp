@@ -23,7 +23,7 @@ int TravarMidiaAtualizacao(ContextoAtualizacao *c) {
     if (ArquivoFinal(c->NomeArquivo, c->DestinoMidia, sizeof c->DestinoMidia) != 0)
         snprintf(c->DestinoMidia, sizeof c->DestinoMidia, "%s", c->NomeArquivo);
     for (int tentativa = 0; tentativa < TentativasTrava; tentativa++) {
-        c->DescritorMidia = AbrirArquivoParaTravar(c->DestinoMidia);
+        c->DescritorMidia = AbrirDescritorLeitura(c->DestinoMidia);
         if (c->DescritorMidia < 0) {
             // The check of the media that follows tells what is wrong with it.
             c->ErroAberturaMidia = errno;

@@ -11,33 +11,6 @@
 
 static void Identidade(const struct stat *st, IdentidadeArquivo *identidade);
 
-int AbrirArquivoParaTravar(const char *caminho) {
-    char sistema[TAM_CAMINHO_SISTEMA];
-    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
-        errno = caminho ? ENAMETOOLONG : EINVAL;
-        return -1;
-    }
-    int descritor;
-    do {
-        descritor = open(sistema, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (descritor < 0 && errno == EINTR);
-    if (descritor < 0) return -1;
-    struct stat st;
-    int erro = 0;
-    if (fstat(descritor, &st) != 0)
-        erro = errno;
-    else if (!S_ISREG(st.st_mode))
-        erro = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    else if (fcntl(descritor, F_SETFL, O_RDONLY) != 0)
-        erro = errno;
-    if (erro) {
-        close(descritor);
-        errno = erro;
-        return -1;
-    }
-    return descritor;
-}
-
 int TravarDescritorExclusivo(int descritor) {
     int r;
     do {

@@ -5,12 +5,6 @@
 
 #include <stdint.h>
 
-// Opens a regular file (Windows-form path, links followed) for reading, to be
-// locked: without waiting on a device or pipe, not inherited by child
-// processes. A descriptor, or -1 with errno (EINVAL for what is no regular
-// file, EISDIR for a folder).
-int AbrirArquivoParaTravar(const char *caminho);
-
 // Takes the exclusive lock of the descriptor's file without waiting. The
 // lock belongs to the open file (not to the process): every other open of
 // the file, in this process or another, is refused it until the last
