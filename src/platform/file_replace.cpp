@@ -2,6 +2,7 @@
 // complete new one, never a mixture, also after a crash.
 #include "platform/file_replace.h"
 
+#include "platform/file_create.h"
 #include "platform/paths.h"
 
 #include <errno.h>
@@ -26,10 +27,11 @@ int MesmoVolume(const char *pasta1, const char *pasta2) {
 
 int ArquivoFinal(const char *caminho, char *saida, int tamanho) {
     char sistema[TamanhoCaminho];
-    if (!saida || tamanho < 1 || CaminhoSistema(caminho, sistema, sizeof sistema) != 0) {
+    if (!saida || tamanho < 1) {
         errno = EINVAL;
         return -1;
     }
+    if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
     if (lstat(sistema, &st) != 0 || !S_ISLNK(st.st_mode)) {
         if (strlen(caminho) >= (size_t)tamanho) {
@@ -38,6 +40,11 @@ int ArquivoFinal(const char *caminho, char *saida, int tamanho) {
         }
         strcpy(saida, caminho);
         return 0;
+    }
+    // A link another user planted in a folder open to all is not followed.
+    if (PlantadoPorOutro(sistema, &st)) {
+        errno = ELOOP;
+        return -1;
     }
     char real[PATH_MAX];
     if (!realpath(sistema, real)) return -1;

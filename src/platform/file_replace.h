@@ -61,7 +61,8 @@ int RenomearSemSubstituir(const char *origem, const char *destino);
 int MesmoVolume(const char *pasta1, const char *pasta2);
 
 // The file a path names after its symbolic links, Windows-form paths in and
-// out: 0, or -1 with errno. A path that is no link is written back as it is.
+// out: 0, or -1 with errno (ELOOP for a link another user planted,
+// PlantadoPorOutro). A path that is no link is written back as it is.
 int ArquivoFinal(const char *caminho, char *saida, int tamanho);
 
 // Flushes origem to disk, renames it over destino (which it replaces in one

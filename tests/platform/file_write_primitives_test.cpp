@@ -211,6 +211,9 @@ TEST(ArquivoNovo, ReplacesOnlyWhatTheCallerMayWrite) {
     lchown(link.c_str(), 65534, 65534);
     EXPECT_EQ(ELOOP, Escrever(link, NovoSubstituir | NovoSeguirLink, "x"));
     EXPECT_EQ("pelo link", LerArquivoInteiro(vitima));
+    char final[4096];
+    EXPECT_EQ(-1, ArquivoFinal(link.c_str(), final, sizeof final));
+    EXPECT_EQ(ELOOP, errno);
     // Nothing of a discarded file stays behind.
     ArquivoNovo a;
     ASSERT_EQ(0, PrepararArquivoNovo(&a, (pasta / "descartado").c_str(), 0));
