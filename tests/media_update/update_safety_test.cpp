@@ -145,14 +145,14 @@ TEST(AtualizacaoSegura, SecondUpdaterIsRefusedWhileTheFirstRuns) {
     char c = 0;
     ASSERT_EQ(1, read(pronto[0], &c, 1));
 
-    // The first one's temporaries exist meanwhile; the second adds none.
+    // The first one's temporaries exist meanwhile; the second adds none
+    // beside the media. (The library's folder is shared with the updates of
+    // other test processes, so it is not compared while they may run.)
     std::vector<std::string> antesMidia = TemporariosDeixados(p.pasta.caminho, false);
-    std::vector<std::string> antesBiblioteca = TemporariosDeixados(PastaDaBiblioteca(), false);
     Atualizacao segunda = p.Chamada(outro);
     EXPECT_EQ(1, segunda.Executar());
     EXPECT_EQ(Mensagem(MsgAtuMidiaEmUso, p.midia), segunda.msg);
     EXPECT_EQ(antesMidia, TemporariosDeixados(p.pasta.caminho, false));
-    EXPECT_EQ(antesBiblioteca, TemporariosDeixados(PastaDaBiblioteca(), false));
 
     c = 1;
     ASSERT_EQ(1, write(seguir[1], &c, 1));
