@@ -14,6 +14,7 @@
 
 #include "platform/cert_der.h"
 #include "platform/cert_error.h"
+#include "platform/cert_openssl.h"
 
 struct ChavePrivada {
     EVP_PKEY *chave;
@@ -168,6 +169,7 @@ ContextoCertificado *CriarContextoDeBytes(const unsigned char *bytes, uint32_t t
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;
     }
+    if (GarantirOpenSSL() != 0) return nullptr;
     X509 *x509 = LerBerOuDer(bytes, tamanho, d2i_X509, X509_free);
     if (!x509) {
         DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);

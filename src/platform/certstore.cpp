@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "platform/cert_error.h"
+#include "platform/cert_openssl.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ RepositorioCertificados *AbrirRepositorioCertificados(const char *nome) {
         DefinirErroCertificado(ERRO_CERT_PARAMETRO);
         return nullptr;
     }
+    if (GarantirOpenSSL() != 0) return nullptr;
     int nomeada = PastaRepositorio(nome, pasta, sizeof pasta);
     if (nomeada == -1) {
         DefinirErroSistemaCertificado(ENAMETOOLONG);

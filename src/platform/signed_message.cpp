@@ -16,6 +16,7 @@
 
 #include "platform/cert_der.h"
 #include "platform/cert_error.h"
+#include "platform/cert_openssl.h"
 
 namespace {
 
@@ -447,6 +448,7 @@ uint32_t CalcularTamanhoMensagemAssinada(const InfoMensagemAssinada *info, uint3
 }
 
 MensagemCripto *AbrirMensagemParaCodificar(const InfoMensagemAssinada *info) {
+    if (GarantirOpenSSL() != 0) return nullptr;
     ERR_clear_error();  // the last error reflects this call only
     EVP_PKEY *chave = nullptr;
     PKCS7 *p7 = MontarMensagem(info, &chave);
@@ -475,6 +477,7 @@ MensagemCripto *AbrirMensagemParaCodificar(const InfoMensagemAssinada *info) {
 }
 
 MensagemCripto *AbrirMensagemParaDecodificar(void) {
+    if (GarantirOpenSSL() != 0) return nullptr;
     MensagemCripto *m = (MensagemCripto *)calloc(1, sizeof *m);
     if (!m) DefinirErroCertificado(ERRO_CERT_MEMORIA);
     return m;

@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include "common/text.h"
+#include "platform/cert_openssl.h"
 #include "platform/file_status.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
@@ -53,6 +54,9 @@ int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem) {
         opcoes->fLevel < 0 || opcoes->fLevel > 9)
         return ZipErroParametros;
     if (comando.argc == 0) return ZipErroNadaFazer;
+    // libzip draws the random part of its temporary file's name from
+    // OpenSSL: OpenSSL is initialised, and checked, before libzip reaches it.
+    if (GarantirOpenSSL() != 0) return ZipErroMemoria;
 
     char senha[TamRespostaSenhaZip] = "";
     if (opcoes->fEncrypt) {

@@ -2,6 +2,7 @@
 // file (after whatever precedes it), read-only, and walked member by member.
 #include "zip/zip_read.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -14,8 +14,12 @@
 // Prints the table operation x function family and exits 1 on any finding.
 //
 // Usage: fault_driver [--samples K] [--jobs J] [--only OP,...] [--functions F,...]
-//                     [--also F#N] [--workdir DIR] [--keep] [--verbose]
-// --also makes the Nth call of F fail too in every injected run.
+//                     [--also F#N] [--up-to N] [--library PATH] [--workdir DIR] [--keep]
+//                     [--verbose]
+// --also makes the Nth call of F fail too in every injected run; --up-to
+// fails every call number from 1 to N instead of a sample; --library runs
+// another build of the library.
+#include <ctype.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -64,6 +68,8 @@ struct Biblioteca {
     decltype(&FecharArquivoBinario) fecharBinario;
     decltype(&CopiarArquivo) copiar;
     decltype(&MoverArquivo) mover;
+    decltype(&AcharCaminhoPrograma) caminhoPrograma;
+    decltype(&InformacoesAdicionais) informacoes;
     decltype(&LigarLog) ligarLog;
     decltype(&EventoLog) eventoLog;
     uintptr_t inicio, fim;  // the library's loaded segments
@@ -153,6 +159,8 @@ bool CarregarBiblioteca(const std::string &caminho, Biblioteca *b, std::string *
     FUNCAO(fecharBinario, "FecharArquivoBinario");
     FUNCAO(copiar, "CopiarArquivo");
     FUNCAO(mover, "MoverArquivo");
+    FUNCAO(caminhoPrograma, "AcharCaminhoPrograma");
+    FUNCAO(informacoes, "InformacoesAdicionais");
     FUNCAO(ligarLog, "LigarLog");
     FUNCAO(eventoLog, "EventoLog");
 #undef FUNCAO
@@ -301,6 +309,7 @@ struct Fixtures {
     std::string pasta;           // fixture folder
     std::string biblioteca;      // the library as built
     std::string sha1;            // the signer's thumbprint
+    std::string md5Nota;         // the digest of nota.xml
     std::vector<std::string> linhasTexto;     // lines of linhas.txt
     std::vector<std::string> linhasRegistro;  // lines of registros.dat
 };
@@ -313,8 +322,9 @@ const char *const SENHA = "segredo";
 char *T(const std::string &s) { return const_cast<char *>(s.c_str()); }
 char *T(const char *s) { return const_cast<char *>(s); }
 
+// nota.xml signed, with its digest: reading verifies its signature.
 std::string ListaGeracao(const Fixtures &f) {
-    return f.pasta + "/in/nota.xml,xml,1," + f.sha1 + ";" + f.pasta + "/in/b.txt,txt,2";
+    return f.pasta + "/in/nota.xml,xml,1," + f.sha1 + "," + f.md5Nota + ";" + f.pasta + "/in/b.txt,txt,2";
 }
 std::string ListaAtualizacao(const Fixtures &f) { return f.pasta + "/in/c.txt,txt,3"; }
 
@@ -326,7 +336,7 @@ long Gerar(const Biblioteca &b, const std::string &lista, const std::string &sai
 
 long Extrair(const Biblioteca &b, const std::string &midia, const std::string &pasta, char *msg, int tamMsg) {
     return b.descompactar(T(midia), T(pasta), T(CLASSE), T(TIPO), T(CHAVE), T(SENHA), 0, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, msg,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 3, msg,
                           tamMsg);
 }
 
@@ -376,6 +386,14 @@ void PrepararFixtures(Fixtures *f) {
     }
     for (const char *c = strchr(linha, '='); c && *c; c++)
         if (isxdigit((unsigned char)*c)) f->sha1 += (char)tolower((unsigned char)*c);
+
+    FILE *md5 = popen(("env -u LD_PRELOAD md5sum '" + in + "/nota.xml'").c_str(), "r");
+    char digesto[64] = "";
+    if (!md5 || fscanf(md5, "%32s", digesto) != 1 || pclose(md5) != 0) {
+        fprintf(stderr, "fault_driver: md5sum gave no digest\n");
+        exit(2);
+    }
+    f->md5Nota = digesto;
 
     // The media, their members and the record file, made by the library in a child.
     pid_t filho = fork();
@@ -486,7 +504,7 @@ std::string VerificarMidia(Execucao &x, const std::string &midia, const std::str
     RemoverArvore(pasta);
     remove((pasta + ".result").c_str());
     if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-        return "reported success, but the media does not read back: " + resultado;
+        return Erro("reported success, but the media does not read back (status %#x): ", estado) + resultado;
     return "";
 }
 
@@ -578,7 +596,7 @@ void ExecutarVerificar(Execucao &x) {
     Passo(x, "DescompactaMidiaZuvEx",
           x.b->descompactar(T(x.a1), nullptr, T(CLASSE), T(TIPO), T(CHAVE), T(SENHA), 0, nullptr, nullptr,
                             T("nota.xml"), x.area.data(), &x.tamanhoArea, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, 0, x.msg, sizeof x.msg),
+                            nullptr, 3, x.msg, sizeof x.msg),
           0);
 }
 std::string ConferirVerificar(Execucao &x) {
@@ -646,7 +664,7 @@ void PrepararTestar(Execucao &x) {
     }
 }
 void ExecutarTestar(Execucao &x) {
-    Passo(x, "TestaMidiaZuv", x.b->testar(T(x.a1), T(CLASSE), T(TIPO), x.tabela.data(), 0, x.msg, sizeof x.msg),
+    Passo(x, "TestaMidiaZuv", x.b->testar(T(x.a1), T(CLASSE), T(TIPO), x.tabela.data(), 3, x.msg, sizeof x.msg),
           0);
 }
 std::string ConferirTestar(Execucao &x) {
@@ -792,6 +810,43 @@ std::string ConferirMover(Execucao &x) {
     return "";
 }
 
+// -- the host program's folder and the host information (with the log at
+// level 3, where the helpers' failures are logged)
+void PrepararHost(Execucao &x) { x.area.assign(4 * 512, '\0'); }
+void ExecutarCaminhoPrograma(Execucao &x) {
+    int tamanho = 0;
+    Passo(x, "AcharCaminhoPrograma", x.b->caminhoPrograma(x.area.data(), 512, x.msg, sizeof x.msg, &tamanho), 0);
+}
+std::string ConferirCaminhoPrograma(Execucao &x) {
+    char esperado[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", esperado, sizeof esperado - 1);
+    if (n <= 0) return "";
+    esperado[n] = '\0';
+    *strrchr(esperado, '/') = '\0';
+    std::string obtido = x.area.data();
+    while (!obtido.empty() && (obtido.back() == '/' || obtido.back() == '\\')) obtido.pop_back();
+    if (!x.falhou && obtido != esperado) return "succeeded, but gave the folder " + obtido;
+    return SaidaVazia(x);
+}
+void ExecutarInformacoes(Execucao &x) {
+    char *a = x.area.data();
+    Passo(x, "InformacoesAdicionais",
+          x.b->informacoes(a, 512, a + 512, 512, a + 1024, 512, a + 1536, 512, x.msg, sizeof x.msg), 0);
+}
+std::string ConferirInformacoes(Execucao &x) {
+    // The user, the computer and the volume serial (the Windows description
+    // may be empty here). A name the system did not give is left empty and
+    // the call goes on; its message is then found in the log.
+    std::string log;
+    for (const std::string &n : Listagem(x.pasta + "/log")) log += Conteudo(x.pasta + "/log/" + n);
+    const char *campos[] = {"user", "computer", "", "volume serial"};
+    const char *codigos[] = {"E#C0711", "E#C0712", "", "none"};
+    for (int i : {0, 1, 3})
+        if (!x.falhou && !x.area[(size_t)i * 512] && log.find(codigos[i]) == std::string::npos)
+            return std::string("succeeded, but gave no ") + campos[i] + " and logged no failure";
+    return SaidaVazia(x);
+}
+
 // -- the log: switched on, two lines, switched off
 void PrepararLog(Execucao &) {}
 void ExecutarLog(Execucao &x) {
@@ -815,6 +870,8 @@ const Operacao OPERACOES[] = {
     {"line-reader", false, PrepararLinhas, ExecutarLinhas, ConferirLinhas},
     {"copy", false, PrepararCopiar, ExecutarCopiar, ConferirCopiar},
     {"move", false, PrepararMover, ExecutarMover, ConferirMover},
+    {"program-path", false, PrepararHost, ExecutarCaminhoPrograma, ConferirCaminhoPrograma},
+    {"host-info", false, PrepararHost, ExecutarInformacoes, ConferirInformacoes},
     {"log", false, PrepararLog, ExecutarLog, ConferirLog},
 };
 
@@ -896,6 +953,9 @@ void ExecutarCaso(const Caso &c, const Fixtures &f, const std::string &pasta, co
     x.pasta = pasta;
     x.saida = pasta + "/out";
     x.executavel = executavel;
+    // The log at level 3, where the helper families log their failures with
+    // their codes; the reading calls keep that level.
+    b.ligarLog(T("varredura"), 3);
     op->preparar(x);
     fflush(saida);
     std::set<std::string> antes = Descritores(pasta + "/log");
@@ -952,6 +1012,15 @@ void ExecutarCaso(const Caso &c, const Fixtures &f, const std::string &pasta, co
     std::set<std::string> depois = Descritores(pasta + "/log");
     for (const std::string &fd : depois)
         if (!antes.count(fd)) achados.push_back("descriptor left open: " + fd);
+    // The failure codes the run reached, in the log, the message and the
+    // standard error stream.
+    std::string textos = x.msg + Conteudo(pasta + ".stderr");
+    for (const std::string &n : Listagem(pasta + "/log")) textos += Conteudo(pasta + "/log/" + n);
+    std::set<std::string> codigos;
+    for (size_t p = textos.find("E#C"); p != std::string::npos; p = textos.find("E#C", p + 1))
+        if (p + 7 <= textos.size() && isdigit((unsigned char)textos[p + 3]) && isdigit((unsigned char)textos[p + 6]))
+            codigos.insert(textos.substr(p, 7));
+    for (const std::string &codigo : codigos) fprintf(saida, "code %s\n", codigo.c_str());
     fprintf(saida, "outcome %s\n", x.falhou ? "failed" : "succeeded");
     if (x.falhou) {
         std::string m = x.msg;
@@ -972,6 +1041,7 @@ struct Resultado {
     bool falhou = false;
     std::vector<std::string> achados;
     std::vector<std::string> pendentes;
+    std::set<std::string> codigos;  // failure codes the run reached
     std::map<std::string, std::pair<std::string, long>> contagens;  // function -> family, count
     std::string mensagem;
 };
@@ -982,16 +1052,24 @@ std::string Primeiras(const std::string &texto, int linhas) {
     return p == std::string::npos ? texto : texto.substr(0, p);
 }
 
-// The first frame of a leak report that lies in the library's own sources.
+// A leak report in one line: its first block that passes through the
+// library's own sources, with that frame (else its first block).
 std::string ResumoVazamento(const std::string &relatorio) {
-    size_t p = relatorio.find("leak of");
-    if (p == std::string::npos) return Primeiras(relatorio, 3);
-    size_t inicio = relatorio.rfind('\n', p);
-    std::string bloco = relatorio.substr(inicio == std::string::npos ? 0 : inicio + 1, 2000);
-    std::string primeira = bloco.substr(0, bloco.find('\n'));
-    size_t s = bloco.find("/src/");
-    std::string fonte = s == std::string::npos ? "" : bloco.substr(s, bloco.find('\n', s) - s);
-    return primeira + (fonte.empty() ? "" : " at " + fonte);
+    std::string primeiro;
+    for (size_t p = relatorio.find("leak of"); p != std::string::npos; p = relatorio.find("leak of", p + 1)) {
+        size_t inicio = relatorio.rfind('\n', p);
+        inicio = inicio == std::string::npos ? 0 : inicio + 1;
+        size_t fim = relatorio.find("\n\n", p);
+        std::string bloco = relatorio.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+        std::string linha = bloco.substr(0, bloco.find('\n'));
+        if (primeiro.empty()) primeiro = linha;
+        size_t fonte = bloco.find(FAULT_LIBRARY_SOURCES);
+        if (fonte == std::string::npos) continue;
+        size_t s = bloco.find(" in ", bloco.rfind('#', fonte));
+        if (s == std::string::npos) continue;
+        return linha + ": " + bloco.substr(s + 4, bloco.find('\n', s) - s - 4);
+    }
+    return primeiro.empty() ? Primeiras(relatorio, 3) : primeiro;
 }
 
 Resultado LerResultado(const std::string &pasta, int estado, bool expirou) {
@@ -1007,6 +1085,8 @@ Resultado LerResultado(const std::string &pasta, int estado, bool expirou) {
         long n;
         if (sscanf(linha.c_str(), "count %127s %31s %ld", funcao, familia, &n) == 3)
             r.contagens[funcao] = {familia, n};
+        else if (linha.compare(0, 5, "code ") == 0)
+            r.codigos.insert(linha.substr(5));
         else if (linha == "unreached")
             r.alcancado = false;
         else if (linha == "outcome failed")
@@ -1019,15 +1099,19 @@ Resultado LerResultado(const std::string &pasta, int estado, bool expirou) {
             r.achados.push_back("the case could not run: " + linha.substr(15));
     }
     std::string erros = Conteudo(pasta + ".stderr");
-    if (expirou) {
+    // A leak report first: with abort_on_error the sanitizer ends a leaking
+    // child by a signal.
+    if (erros.find("ERROR: LeakSanitizer") != std::string::npos) {
+        r.achados.push_back("leaks: " + ResumoVazamento(erros));
+    } else if (expirou) {
         r.achados.push_back("hangs (killed after the time limit)");
+    } else if (WIFSIGNALED(estado) && erros.find("__nss_") != std::string::npos) {
+        r.achados.push_back(Erro("crashes in the system's user database lookup (signal %d)", WTERMSIG(estado)));
     } else if (WIFSIGNALED(estado)) {
         r.achados.push_back(Erro("crashes with signal %d", WTERMSIG(estado)));
     } else if (WIFEXITED(estado) && WEXITSTATUS(estado) != 0) {
         if (erros.find("cannot allocate memory for thread-local data") != std::string::npos)
             r.achados.push_back("the dynamic loader ends the process: no memory for thread-local data");
-        else if (erros.find("LeakSanitizer") != std::string::npos)
-            r.achados.push_back("leaks: " + ResumoVazamento(erros));
         else if (erros.find("Sanitizer") != std::string::npos)
             r.achados.push_back("sanitizer: " + Primeiras(erros.substr(erros.find("ERROR")), 3));
         else
@@ -1043,16 +1127,22 @@ Resultado LerResultado(const std::string &pasta, int estado, bool expirou) {
 struct Pendente {
     const char *funcao;
     const char *achado;
+    const char *contem;  // a text the finding holds too, or ""
     const char *motivo;
 };
 const Pendente PENDENTES[] = {
-    {"", "the dynamic loader ends the process",
+    {"", "leaks", "CriarFonteMembro", "libzip keeps the member sources of an archive whose zip_close failed"},
+    {"", "crashes in the system's user database lookup", "",
+     "glibc's user database lookup crashes or asserts when memory runs out inside it"},
+    {"", "the dynamic loader ends the process", "",
      "glibc allocates a loaded library's thread-local block at its first use and exits when it cannot"},
 };
 
 const Pendente *AcharPendente(const Caso &c, const std::string &achado) {
     for (const Pendente &p : PENDENTES)
-        if ((!*p.funcao || c.funcao == p.funcao) && achado.compare(0, strlen(p.achado), p.achado) == 0) return &p;
+        if ((!*p.funcao || c.funcao == p.funcao) && achado.compare(0, strlen(p.achado), p.achado) == 0 &&
+            achado.find(p.contem) != std::string::npos)
+            return &p;
     return nullptr;
 }
 
@@ -1064,6 +1154,8 @@ struct Opcoes {
     bool manter = false;
     bool detalhes = false;
     std::string tambem;
+    std::string biblioteca = FAULT_LIBRARY_PATH;
+    long ate = 0;  // when set, every call number from 1 to it (and no further)
     int limiteSegundos = 120;
 };
 
@@ -1176,6 +1268,10 @@ void GarantirInterposer(char **argv) {
         const char *a = getenv("ASAN_OPTIONS");
         std::string opcoes = std::string(a ? a : "") + (a && *a ? ":" : "") + "verify_asan_link_order=0";
         setenv("ASAN_OPTIONS", opcoes.c_str(), 1);
+        const char *l = getenv("LSAN_OPTIONS");
+        std::string vazamentos = std::string(l ? l : "") + (l && *l ? ":" : "") +
+                                 "suppressions=" FAULT_LSAN_SUPPRESSIONS;
+        setenv("LSAN_OPTIONS", vazamentos.c_str(), 1);
     }
     execv("/proc/self/exe", argv);
     perror("fault_driver: execv");
@@ -1198,11 +1294,13 @@ int main(int argc, char **argv) {
         else if (a == "--functions" && i + 1 < argc) o.funcoes = Separar(argv[++i]);
         else if (a == "--workdir" && i + 1 < argc) o.pasta = argv[++i];
         else if (a == "--also" && i + 1 < argc) o.tambem = argv[++i];
+        else if (a == "--library" && i + 1 < argc) o.biblioteca = argv[++i];
+        else if (a == "--up-to" && i + 1 < argc) o.ate = atol(argv[++i]);
         else if (a == "--keep") o.manter = true;
         else if (a == "--verbose") o.detalhes = true;
         else {
             fprintf(stderr, "usage: %s [--samples K] [--jobs J] [--only OP,...] [--functions F,...] "
-                            "[--also F#N] [--workdir DIR] [--keep] [--verbose]\n", argv[0]);
+                            "[--also F#N] [--up-to N] [--library PATH] [--workdir DIR] [--keep] [--verbose]\n", argv[0]);
             return 2;
         }
     }
@@ -1218,7 +1316,7 @@ int main(int argc, char **argv) {
 
     Fixtures f;
     f.pasta = o.pasta + "/fixtures";
-    f.biblioteca = FAULT_LIBRARY_PATH;
+    f.biblioteca = o.biblioteca;
     PrepararFixtures(&f);
 
     std::vector<const Operacao *> ops;
@@ -1243,7 +1341,8 @@ int main(int argc, char **argv) {
             familias[funcao] = par.second.first;
             if (!o.funcoes.empty() && !o.funcoes.count(funcao)) continue;
             for (int curto = 0; curto <= (Encurtavel(funcao) ? 1 : 0); curto++)
-                for (long k : Amostra(par.second.second, o.amostras)) {
+                for (long k : o.ate > 0 ? Amostra(std::min(o.ate, par.second.second), (int)o.ate)
+                                        : Amostra(par.second.second, o.amostras)) {
                     Caso c;
                     c.operacao = ops[i]->nome;
                     c.funcao = funcao;
@@ -1289,7 +1388,11 @@ int main(int argc, char **argv) {
         for (const auto &par : tabela[op->nome])
             printf("| %s | %s | %ld | %ld | %ld | %ld | %ld |\n", op->nome, par.first.c_str(), par.second.execucoes,
                    par.second.falhasLimpas, par.second.sucessos, par.second.achados, par.second.pendentes);
-    printf("\n%zu runs in %ld s, %ld with findings, %ld pending\n", casos.size() + contagem.size(),
+    std::set<std::string> codigos;
+    for (const Resultado &r : resultados) codigos.insert(r.codigos.begin(), r.codigos.end());
+    printf("\nfailure codes reached:");
+    for (const std::string &c : codigos) printf(" %s", c.c_str());
+    printf("\n\n%zu runs in %ld s, %ld with findings, %ld pending\n", casos.size() + contagem.size(),
            (long)(time(nullptr) - inicio), totalAchados, totalPendentes);
     if (totalAchados == 0 && !o.manter) RemoverArvore(o.pasta);
     return totalAchados == 0 ? 0 : 1;

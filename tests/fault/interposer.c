@@ -31,6 +31,7 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <openssl/bio.h>
@@ -53,6 +54,7 @@
     X(renameat2, "file") X(unlink, "file") X(mkdir, "file") X(mkostemp, "file")            \
     X(mkstemp, "file") X(opendir, "file") X(readdir, "file") X(closedir, "file")           \
     X(realpath, "file") X(readlink, "file") X(statfs, "file") X(statvfs, "file")           \
+    X(uname, "file") X(gethostname, "file")                                                \
     X(fopen, "stdio") X(fopen64, "stdio") X(fdopen, "stdio") X(fread, "stdio")             \
     X(fwrite, "stdio") X(fclose, "stdio") X(fflush, "stdio") X(fgets, "stdio")             \
     X(fputs, "stdio") X(fseek, "stdio") X(fseeko, "stdio") X(ftell, "stdio")               \
@@ -69,7 +71,8 @@
     X(EVP_PKEY_CTX_new, "openssl") X(EVP_PKEY_verify_init, "openssl")                      \
     X(EVP_PKEY_verify, "openssl") X(EVP_Digest, "openssl") X(RAND_bytes, "openssl")        \
     X(zip_open, "zip") X(zip_open_from_source, "zip") X(zip_source_file, "zip")            \
-    X(zip_source_file_create, "zip") X(zip_source_buffer, "zip")                           \
+    X(zip_source_file_create, "zip") X(zip_source_filep_create, "zip")                     \
+    X(zip_source_buffer, "zip")                                                            \
     X(zip_source_buffer_create, "zip") X(zip_source_function, "zip")                       \
     X(zip_source_function_create, "zip") X(zip_file_add, "zip") X(zip_file_replace, "zip") \
     X(zip_set_file_compression, "zip") X(zip_file_set_encryption, "zip")                   \
@@ -413,6 +416,11 @@ int statfs(const char *path, struct statfs *st) { FAIL_INT(statfs, path, st); }
 REAL(statvfs);
 int statvfs(const char *path, struct statvfs *st) { FAIL_INT(statvfs, path, st); }
 
+REAL(uname);
+int uname(struct utsname *u) { FAIL_INT(uname, u); }
+REAL(gethostname);
+int gethostname(char *name, size_t n) { FAIL_INT(gethostname, name, n); }
+
 REAL(opendir);
 DIR *opendir(const char *path) {
     if (fault_now(F_opendir)) return NULL;
@@ -650,6 +658,10 @@ zip_source_t *zip_source_file(zip_t *za, const char *path, zip_uint64_t start, z
 REAL(zip_source_file_create);
 zip_source_t *zip_source_file_create(const char *path, zip_uint64_t start, zip_int64_t n, zip_error_t *error) {
     LIBRARY_CALL(zip_source_file_create, NULL, path, start, n, error);
+}
+REAL(zip_source_filep_create);
+zip_source_t *zip_source_filep_create(FILE *file, zip_uint64_t start, zip_int64_t n, zip_error_t *error) {
+    LIBRARY_CALL(zip_source_filep_create, NULL, file, start, n, error);
 }
 REAL(zip_source_buffer);
 zip_source_t *zip_source_buffer(zip_t *za, const void *data, zip_uint64_t n, int freep) {

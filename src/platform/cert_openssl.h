@@ -1,0 +1,20 @@
+// OpenSSL's initialisation, for the certificate and signed-message services
+// and for the archive library, which takes its random numbers from OpenSSL.
+#ifndef VORMELIO_PLATFORM_CERT_OPENSSL_H
+#define VORMELIO_PLATFORM_CERT_OPENSSL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Initialises OpenSSL once per process, on the first call that needs it, and
+// keeps the result: OpenSSL cannot be initialised again after a failure, so
+// every later call is refused the same way. 0, or -1 with the last error set
+// to out of memory.
+int GarantirOpenSSL(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
