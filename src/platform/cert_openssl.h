@@ -3,9 +3,12 @@
 #ifndef VORMELIO_PLATFORM_CERT_OPENSSL_H
 #define VORMELIO_PLATFORM_CERT_OPENSSL_H
 
+#include "platform/cert_services.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+VORMELIO_CERT_SERVICOS_INICIO
 
 // Initialises OpenSSL once per process, on the first call that needs it, and
 // keeps the result: OpenSSL cannot be initialised again after a failure, so
@@ -13,6 +16,7 @@ extern "C" {
 // to out of memory.
 int GarantirOpenSSL(void);
 
+VORMELIO_CERT_SERVICOS_FIM
 #ifdef __cplusplus
 }
 #endif

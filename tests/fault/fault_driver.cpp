@@ -73,10 +73,12 @@ struct Biblioteca {
     decltype(&LigarLog) ligarLog;
     decltype(&EventoLog) eventoLog;
     uintptr_t inicio, fim;  // the library's loaded segments
+    uintptr_t inicioCert, fimCert;  // those of the certificate services' library, when apart
 };
 
 struct Interposer {
     void (*armar)(uintptr_t, uintptr_t);
+    void (*acrescentarFaixa)(uintptr_t, uintptr_t);
     void (*desarmar)();
     int (*disparou)();
     int (*quantas)();
@@ -88,6 +90,7 @@ struct Interposer {
 bool ObterInterposer(Interposer *f) {
 #define SIMBOLO(campo, nome) f->campo = (decltype(f->campo))dlsym(RTLD_DEFAULT, nome)
     SIMBOLO(armar, "fault_arm");
+    SIMBOLO(acrescentarFaixa, "fault_add_range");
     SIMBOLO(desarmar, "fault_disarm");
     SIMBOLO(disparou, "fault_fired");
     SIMBOLO(quantas, "fault_function_count");
@@ -95,17 +98,20 @@ bool ObterInterposer(Interposer *f) {
     SIMBOLO(familia, "fault_function_family");
     SIMBOLO(chamadas, "fault_calls");
 #undef SIMBOLO
-    return f->armar && f->desarmar && f->disparou && f->quantas && f->nome && f->familia && f->chamadas;
+    return f->armar && f->acrescentarFaixa && f->desarmar && f->disparou && f->quantas && f->nome && f->familia && f->chamadas;
 }
 
 struct Faixa {
-    const char *caminho;
+    const char *caminho;  // the object's path, or with parte a part of its file name
+    const char *parte;
     uintptr_t inicio, fim;
 };
 
 int AcharFaixa(struct dl_phdr_info *info, size_t, void *dados) {
     Faixa *faixa = (Faixa *)dados;
-    if (!info->dlpi_name || strcmp(info->dlpi_name, faixa->caminho) != 0) return 0;
+    if (!info->dlpi_name) return 0;
+    if (faixa->parte ? !strstr(info->dlpi_name, faixa->parte) : strcmp(info->dlpi_name, faixa->caminho) != 0)
+        return 0;
     for (int i = 0; i < info->dlpi_phnum; i++) {
         const ElfW(Phdr) &p = info->dlpi_phdr[i];
         if (p.p_type != PT_LOAD) continue;
@@ -165,7 +171,7 @@ bool CarregarBiblioteca(const std::string &caminho, Biblioteca *b, std::string *
     FUNCAO(eventoLog, "EventoLog");
 #undef FUNCAO
     char real[PATH_MAX];
-    Faixa faixa = {realpath(caminho.c_str(), real) ? real : caminho.c_str(), 0, 0};
+    Faixa faixa = {realpath(caminho.c_str(), real) ? real : caminho.c_str(), nullptr, 0, 0};
     dl_iterate_phdr(AcharFaixa, &faixa);
     if (faixa.inicio == 0) {
         faixa.caminho = caminho.c_str();
@@ -173,6 +179,10 @@ bool CarregarBiblioteca(const std::string &caminho, Biblioteca *b, std::string *
     }
     b->inicio = faixa.inicio;
     b->fim = faixa.fim;
+    Faixa cert = {nullptr, "libVormelioCert", 0, 0};
+    dl_iterate_phdr(AcharFaixa, &cert);
+    b->inicioCert = cert.inicio;
+    b->fimCert = cert.fim;
     if (b->inicio == 0) {
         *erro = "the library's segments were not found";
         return false;
@@ -974,6 +984,7 @@ void ExecutarCaso(const Caso &c, const Fixtures &f, const std::string &pasta, co
     setenv("FAULT_ERRNO", erros.c_str(), 1);
     setenv("FAULT_SHORT", curtos.c_str(), 1);
     ip.armar(b.inicio, b.fim);
+    if (b.inicioCert) ip.acrescentarFaixa(b.inicioCert, b.fimCert);
     op->executar(x);
     ip.desarmar();
 

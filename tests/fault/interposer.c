@@ -114,7 +114,9 @@ static int fault_total;
 static int target_errno = EIO; /* of the fault being injected */
 static int target_short;
 static int fired;
-static uintptr_t library_low, library_high;
+enum { MAX_RANGES = 4 };
+static uintptr_t library_low[MAX_RANGES], library_high[MAX_RANGES];
+static int library_ranges;
 
 /* ---- what the driver calls (found with dlsym) ---------------------------- */
 
@@ -155,9 +157,20 @@ void fault_arm(uintptr_t low, uintptr_t high) {
         list_item(getenv("FAULT_SHORT"), k, item, sizeof item);
         f->shortens = strcmp(item, "1") == 0;
     }
-    library_low = low;
-    library_high = high;
+    library_low[0] = low;
+    library_high[0] = high;
+    library_ranges = 1;
     armed = 1;
+}
+
+/* Another range of the library's code (a library of its own that it calls):
+ * the third-party entry points count from there too. */
+void fault_add_range(uintptr_t low, uintptr_t high) {
+    if (library_ranges < MAX_RANGES) {
+        library_low[library_ranges] = low;
+        library_high[library_ranges] = high;
+        library_ranges++;
+    }
 }
 
 void fault_disarm(void) { armed = 0; }
@@ -189,8 +202,10 @@ static int fault_now(int function) {
 
 static int fault_from_library(int function, const void *caller) {
     uintptr_t at = (uintptr_t)caller;
-    if (!armed || at < library_low || at >= library_high) return 0;
-    return fault_now(function);
+    if (!armed) return 0;
+    for (int i = 0; i < library_ranges; i++)
+        if (at >= library_low[i] && at < library_high[i]) return fault_now(function);
+    return 0;
 }
 
 /* A failing read or write: half of the bytes when FAULT_SHORT asks, else none. */
