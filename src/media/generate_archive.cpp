@@ -43,7 +43,7 @@ int CompactarArquivosGeracao(ContextoGeracao *g) {
     // or removed; the folder is held meanwhile, and what killed calls left
     // there is removed first. Any other reason it cannot be made (a missing
     // or closed folder) is the archive builder's to report.
-    g->ReservaPasta = ReservarPastaTemporarios(g->PastaSaida, PrefixoTemporario);
+    if (g->ReservaPasta < 0) g->ReservaPasta = ReservarPastaTemporarios(g->PastaSaida, PrefixoTemporario);
     int d = CriarTemporarioExclusivo(g->RaizTemporario, SufixoTemporario, g->ArquivoTemporario,
                                      sizeof g->ArquivoTemporario);
     if (d < 0 && errno == EEXIST) {

@@ -1,6 +1,7 @@
 // The input list of a generation, entry by entry into the table: the
 // reserved device names, the status of every file, and the signing of each
 // file whose entry names a certificate.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
@@ -8,13 +9,15 @@
 #include "common/text.h"
 #include "media/generation.h"
 #include "media/generation_texts.h"
+#include "common/errno_texts.h"
+#include "platform/file_create.h"
 #include "platform/file_status.h"
 #include "signature/signature.h"
 
 static int GuardarEntrada(const EntradaLista *entrada, void *dados);
 static const char *NomeReservado(const char *caminho);
 static void CopiarCortado(char *destino, size_t tamanho, const char *origem);
-static int AssinaturaDestaChamada(const ContextoGeracao *g, const char *caminho);
+static int CriarPastaAssinaturas(ContextoGeracao *g);
 
 int LerListaGeracao(ContextoGeracao *g) {
     const ArgumentosMidia *a = g->a;
@@ -59,18 +62,11 @@ static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
         snprintf(e->IdCertificado, sizeof e->IdCertificado, "%.*s", TamIdCertificado,
                  entrada->Parametros[3]);
     if (e->IdCertificado[0]) {
-        // The signature is written beside the output under the file's base
-        // name, as signing names it; a file already there that this call did
-        // not sign is not ours to overwrite. One of ours is a repeated base
-        // name, which the archive refuses.
-        const char *nome = NomeBaseCaminho(e->Arquivo.Caminho);
-        char assinatura[TamNomeGeracao + sizeof e->Arquivo.Caminho + 8];
-        snprintf(assinatura, sizeof assinatura, "%s\\%s.%s", g->PastaSaida, nome, EXTENSAO_ASSINATURA);
-        if (EstadoArquivo(assinatura, nullptr, nullptr, nullptr) == 0 && !AssinaturaDestaChamada(g, assinatura)) {
-            FormatarMensagem(a->msg, a->tamMsg, MsgGerJaExiste, assinatura);
-            return 1;
-        }
-        if (AssinarArquivo(e, g->PastaSaida, a->msg, a->tamMsg) != 0) return 1;
+        if (CriarPastaAssinaturas(g) != 0) return 1;
+        // Signed under the file's base name, as the archive stores it. A
+        // repeated base name replaces the call's own signature file, and the
+        // archive then refuses the name.
+        if (AssinarArquivo(e, g->PastaAssinaturas, a->msg, a->tamMsg) != 0) return 1;
         if (EstadoArquivo(e->Assinatura.Caminho, &e->Assinatura.Tamanho, &e->Assinatura.DataModificacao, nullptr) != 0) {
             FormatarMensagem(a->msg, a->tamMsg, MsgGerNaoExiste, e->Assinatura.Caminho);
             return 1;
@@ -95,10 +91,19 @@ static const char *NomeReservado(const char *caminho) {
     return nullptr;
 }
 
-// 1 when an earlier entry of this call wrote the signature file caminho.
-static int AssinaturaDestaChamada(const ContextoGeracao *g, const char *caminho) {
-    for (int i = 0; i < g->QuantidadeEntradas; i++)
-        if (strcmp(g->Entradas[i].Assinatura.Caminho, caminho) == 0) return 1;
+// The signature files go into a folder of the call's own in the output's
+// folder ("G_Zuv_<hex>.sig"), held with the temporaries: no file of the
+// user's can be in the way or be replaced, and what a killed call left is
+// removed by the next one.
+static int CriarPastaAssinaturas(ContextoGeracao *g) {
+    if (g->PastaAssinaturas[0]) return 0;
+    if (g->ReservaPasta < 0) g->ReservaPasta = ReservarPastaTemporarios(g->PastaSaida, PrefixoTemporario);
+    if (CriarPastaTemporariaExclusiva(g->RaizTemporario, SufixoPastaAssinaturas, g->PastaAssinaturas,
+                                      sizeof g->PastaAssinaturas) != 0) {
+        FormatarMensagem(g->a->msg, g->a->tamMsg, MsgGerErroCriar, g->PastaAssinaturas, MensagensErrno(errno));
+        g->PastaAssinaturas[0] = '\0';
+        return 1;
+    }
     return 0;
 }
 

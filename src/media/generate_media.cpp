@@ -101,11 +101,12 @@ int ArgumentoPresente(const char *valor) {
 static void EncerrarGeracao(ContextoGeracao *g, int resultado) {
     if (resultado != 0 && g->SaidaCriada) RemoverArquivo(g->a->ArquivoSaida);
     if (g->TemporarioCriado) RemoverArquivo(g->ArquivoTemporario);
-    LiberarPastaTemporarios(g->ReservaPasta);
-    g->ReservaPasta = -1;
     char aviso[1000] = "";
     if (RemoverAssinaturas(g->Entradas, aviso, sizeof aviso) != 0 && resultado == 0)
         FormatarMensagem(g->a->msg, g->a->tamMsg, "%s", aviso);
+    if (g->PastaAssinaturas[0]) RemoverPastaTemporaria(g->PastaAssinaturas);
+    LiberarPastaTemporarios(g->ReservaPasta);
+    g->ReservaPasta = -1;
     LiberarFuncoesZip();
     free(g->Parametros);
     g->Parametros = nullptr;

@@ -24,6 +24,7 @@ struct ContextoGeracao {
     char ArquivoTemporario[TamNomeGeracao];
     int TemporarioCriado;                        // 1 once the temporary archive is ours
     int ReservaPasta;                            // hold on the output folder, or -1
+    char PastaAssinaturas[TamNomeGeracao];       // the signature files' folder, once made
     int SaidaCriada;                             // 1 once the output file is ours
     char CaminhoComprovante[TamCaminhoComprovante + 1];
     unsigned char *Parametros;                   // the scrambled parameter area

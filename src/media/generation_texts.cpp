@@ -45,3 +45,4 @@ const char ClasseEspecial[] = "CL_ESPECIAL";
 const char PrefixoTemporario[] = "G_Zuv_";
 const char SufixoTemporario[] = ".temp";
 const char SufixoTemporario2[] = ".temp2";
+const char SufixoPastaAssinaturas[] = ".sig";

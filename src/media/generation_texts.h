@@ -48,5 +48,6 @@ extern const char ClasseEspecial[];   // "CL_ESPECIAL"
 extern const char PrefixoTemporario[];
 extern const char SufixoTemporario[];
 extern const char SufixoTemporario2[];
+extern const char SufixoPastaAssinaturas[];  // ".sig": the signature files' folder
 
 #endif

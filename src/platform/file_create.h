@@ -52,12 +52,21 @@ int DarPermissoesArquivoNovo(int descritor);
 // descriptor, or -1 with errno (ENAMETOOLONG when the name does not fit).
 int CriarTemporarioExclusivo(const char *raiz, const char *sufixo, char *nome, size_t tamanho);
 
+// As CriarTemporarioExclusivo, a new empty folder (mode 0700) instead of a
+// file: 0, or -1 with errno.
+int CriarPastaTemporariaExclusiva(const char *raiz, const char *sufixo, char *nome, size_t tamanho);
+
+// Removes a folder made by CriarPastaTemporariaExclusiva with the names in
+// it (links themselves, never what they point to): 0, or -1 with errno.
+int RemoverPastaTemporaria(const char *pasta);
+
 // Holds the folder (Windows-form path) where a call makes temporaries whose
 // names begin with prefixo (as "G_Zuv_"), for as long as the call may leave
 // them there. When no other call, of this process or another, holds the
 // folder, the leftovers of calls that are gone are removed first: regular
-// files of the process's user whose names are prefixo, the 16 hexadecimal
-// digits of CriarTemporarioExclusivo, '.' and anything. The
+// files and temporary folders of the process's user whose names are
+// prefixo, the 16 hexadecimal digits of CriarTemporarioExclusivo, '.' and
+// anything. The
 // hold, to be given to LiberarPastaTemporarios; -1 when the folder cannot be
 // opened (a temporary cannot be made there either, and its creation reports).
 int ReservarPastaTemporarios(const char *pasta, const char *prefixo);

@@ -21,11 +21,31 @@
 
 #include "platform/paths.h"
 
+static int Sortear(const char *raiz, const char *sufixo, char *nome, size_t tamanho,
+                   int (*criar)(const char *nome));
+static int CriarPasta(const char *nome);
 static unsigned long long NumeroImprevisivel(void);
 static void RemoverRestos(int pasta, const char *prefixo);
+static int EsvaziarERemover(int pasta, const char *nome);
 static int NomeDeResto(const char *nome, const char *prefixo);
 
 int CriarTemporarioExclusivo(const char *raiz, const char *sufixo, char *nome, size_t tamanho) {
+    return Sortear(raiz, sufixo, nome, tamanho, CriarDescritorExclusivo);
+}
+
+int CriarPastaTemporariaExclusiva(const char *raiz, const char *sufixo, char *nome, size_t tamanho) {
+    return Sortear(raiz, sufixo, nome, tamanho, CriarPasta) < 0 ? -1 : 0;
+}
+
+int RemoverPastaTemporaria(const char *pasta) {
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(pasta, sistema, sizeof sistema) != 0) return -1;
+    return EsvaziarERemover(AT_FDCWD, sistema);
+}
+
+// Names drawn until one is free; what criar returns for it.
+static int Sortear(const char *raiz, const char *sufixo, char *nome, size_t tamanho,
+                   int (*criar)(const char *nome)) {
     for (int tentativa = 0; tentativa < 100; tentativa++) {
         int n = snprintf(nome, tamanho, "%s%016llx%s", raiz, NumeroImprevisivel(), sufixo);
         if (n < 0 || (size_t)n >= tamanho) {
@@ -33,11 +53,36 @@ int CriarTemporarioExclusivo(const char *raiz, const char *sufixo, char *nome, s
             errno = ENAMETOOLONG;
             return -1;
         }
-        int d = CriarDescritorExclusivo(nome);
+        int d = criar(nome);
         if (d >= 0 || errno != EEXIST) return d;
     }
     errno = EEXIST;
     return -1;
+}
+
+static int CriarPasta(const char *nome) {
+    char sistema[TAM_CAMINHO_SISTEMA];
+    if (CaminhoSistema(nome, sistema, sizeof sistema) != 0) return -1;
+    return mkdir(sistema, 0700);
+}
+
+// The names in the folder nome (relative to pasta) are removed, the folder
+// not followed if it is a link, then the folder itself.
+static int EsvaziarERemover(int pasta, const char *nome) {
+    if (unlinkat(pasta, nome, AT_REMOVEDIR) == 0 || errno != ENOTEMPTY) return errno == ENOENT ? 0 : -1;
+    int d = openat(pasta, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d < 0) return -1;
+    DIR *lista = fdopendir(d);
+    if (!lista) {
+        close(d);
+        return -1;
+    }
+    while (struct dirent *e = readdir(lista)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        unlinkat(d, e->d_name, 0);
+    }
+    closedir(lista);
+    return unlinkat(pasta, nome, AT_REMOVEDIR);
 }
 
 int ReservarPastaTemporarios(const char *pasta, const char *prefixo) {
@@ -59,8 +104,8 @@ void LiberarPastaTemporarios(int reserva) {
     if (reserva >= 0) close(reserva);
 }
 
-// Regular files of the process's own user only: another user's leftovers
-// are not this call's to judge, and a link is never followed.
+// Regular files and folders of the process's own user only: another user's
+// leftovers are not this call's to judge, and a link is never followed.
 static void RemoverRestos(int pasta, const char *prefixo) {
     int copia = dup(pasta);
     if (copia < 0) return;
@@ -74,8 +119,11 @@ static void RemoverRestos(int pasta, const char *prefixo) {
         if (!NomeDeResto(e->d_name, prefixo)) continue;
         struct stat st;
         if (fstatat(pasta, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != eu) continue;
-        unlinkat(pasta, e->d_name, 0);
+        if (st.st_uid != eu) continue;
+        if (S_ISREG(st.st_mode))
+            unlinkat(pasta, e->d_name, 0);
+        else if (S_ISDIR(st.st_mode))
+            EsvaziarERemover(pasta, e->d_name);
     }
     closedir(d);
 }

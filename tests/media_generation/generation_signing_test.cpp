@@ -85,12 +85,14 @@ TEST_F(GerarAssinado, NadaFicaENadaSeSobrescreve) {
     EXPECT_EQ(g.msg, "Faltou informar a chave de seguran\xe7" "a!");
     EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{});
 
+    // The signature files are made in a folder of the call's own: a user's
+    // file of a signature's name is neither in the way nor touched.
     EscreverArquivoInteiro(destino / "nota.xml.p7b", "do usuario");
     g.chave = "k";
-    EXPECT_EQ(1, g.Executar());
-    EXPECT_EQ(g.msg, "J\xe1 existe o arquivo " + destino.caminho + "\\nota.xml.p7b !");
+    EXPECT_EQ(0, g.Executar()) << g.msg;
     EXPECT_EQ(LerArquivoInteiro(destino / "nota.xml.p7b"), "do usuario");
-    EXPECT_EQ(ConteudoPasta(destino.caminho), std::vector<std::string>{"nota.xml.p7b"});
+    EXPECT_EQ(ConteudoPasta(destino.caminho), (std::vector<std::string>{"m.zuv", "nota.xml.p7b"}));
+    remove(g.saida.c_str());
 
     // A name with a ':' after its last separator: its signature is named by
     // the text after that separator, and a user's file of that name stays.
@@ -98,10 +100,10 @@ TEST_F(GerarAssinado, NadaFicaENadaSeSobrescreve) {
     EscreverArquivoInteiro(destino / "a:b.txt.p7b", "tambem do usuario");
     std::string listaDois = entrada / "a:b.txt" + ",txt,0," + certificado.sha1Hex;
     g.lista = listaDois.c_str();
-    EXPECT_EQ(1, g.Executar());
-    EXPECT_EQ(g.msg, "J\xe1 existe o arquivo " + destino.caminho + "\\a:b.txt.p7b !");
+    EXPECT_EQ(0, g.Executar()) << g.msg;
     EXPECT_EQ(LerArquivoInteiro(destino / "a:b.txt.p7b"), "tambem do usuario");
     remove((destino / "a:b.txt.p7b").c_str());
+    remove(g.saida.c_str());
 
     // A certificate the store does not hold: the signing's own message.
     std::string listaSem = entrada / "b.txt" + ",txt,0,Ninguem Assim";

@@ -1,6 +1,7 @@
-// Generations and updates killed at a random moment: the old media is as it
-// was or the new one reads and tests, a generation leaves no partial media,
-// and once the next call into the folder has run no temporary is left.
+// Generations (with a signed file) and updates killed at a random moment:
+// the old media is as it was or the new one reads and tests, a generation
+// leaves no partial media, and once the next call into the folder has run
+// no temporary and no signature file is left.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "Vormelio.h"
+#include "support/certificates.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -88,10 +90,15 @@ std::string Aleatorio(size_t tamanho, unsigned semente) {
 const int Rodadas = 30;
 
 TEST(Interrompidas, GenerationsKilledMidway) {
-    PastaTemporaria entrada, saida;
+    PastaTemporaria entrada, saida, loja;
+    RepositorioTemporario repositorio(loja.caminho);
+    CertificadoGerado certificado = GerarCertificado(OpcoesCertificado{});
+    repositorio.Adicionar("assinante.pem", certificado);
     EscreverArquivoInteiro(entrada / "grande.bin", Aleatorio(24 << 20, 1));
     EscreverArquivoInteiro(entrada / "nota.xml", "<nota/>\n");
-    const std::string lista = entrada / "grande.bin" + ",bin;" + entrada / "nota.xml" + ",xml";
+    // The small file signed first, so that kills find its signature file made.
+    const std::string lista =
+        entrada / "nota.xml" + ",xml,1," + certificado.sha1Hex + ";" + entrada / "grande.bin" + ",bin";
     double inicio = Agora();
     ASSERT_EQ(0, Gerar(lista, saida / "medida.zuv"));
     double duracao = Agora() - inicio;

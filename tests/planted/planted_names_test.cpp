@@ -136,12 +136,12 @@ TEST(NomesPlantados, EveryPlaceThatCreatesAFile) {
          // Run by the loop below in a process of its own.
          [](const Cenario &, const std::string &) { return Resultado{1, ""}; },
          {false, false, false, false, false}},
-        {"the signature file",
+        {"the signature file's name in the output's folder",
          [](const Cenario &c) { return c.publica + "/a.txt.p7b"; },
          [&](const Cenario &c, const std::string &) {
              return Gerar(c.entrada + "/a.txt,txt,1," + certificado.sha1Hex, c.publica + "/m.zuv");
          },
-         {false, false, false, false, false}},
+         {true, true, true, true, true}},
         {"the output of a generation",
          [](const Cenario &c) { return c.publica + "/m.zuv"; },
          [](const Cenario &c, const std::string &alvo) { return Gerar(c.entrada + "/a.txt,txt", alvo); },
