@@ -26,9 +26,12 @@ struct EstadoOrigem {
     unsigned char leitura[TamBufferOrigem];
     zip_uint64_t inicioLidos;
     size_t lidos;
-    // Bytes not yet written, due at the output descriptor's offset.
+    // Bytes not yet written, due at the output descriptor's offset, which
+    // is kept here: telling it makes no system call and cannot fail, since
+    // libzip loses the member's source when a tell fails in mid-member.
     unsigned char escrita[TamBufferOrigem];
     size_t pendentes;
+    int64_t posicaoEscrita;
 };
 
 zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_cmd_t comando);
@@ -56,6 +59,7 @@ zip_source_t *CriarFonteOrigem(const ZipOrigem *origem, zip_error_t *erro) {
     e->inicioLidos = 0;
     e->lidos = 0;
     e->pendentes = 0;
+    e->posicaoEscrita = 0;
     zip_error_init(&e->erro);
     zip_source_t *fonte = zip_source_function_create(Responder, e, erro);
     if (!fonte) {
@@ -109,6 +113,7 @@ zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_
     case ZIP_SOURCE_REMOVE:
         e->pendentes = 0;
         if (EsvaziarDescritor(e->origem.DescritorEscrita) != 0) return Falha(e, ZIP_ER_WRITE, errno);
+        e->posicaoEscrita = 0;
         return 0;
     case ZIP_SOURCE_WRITE:
         return Gravar(e, area, tamanho);
@@ -116,15 +121,13 @@ zip_int64_t Responder(void *dados, void *area, zip_uint64_t tamanho, zip_source_
         zip_source_args_seek_t *s = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, area, tamanho, &e->erro);
         if (!s) return -1;
         if (Esvaziar(e) != 0) return -1;
-        if (PosicionarDescritor(e->origem.DescritorEscrita, s->offset, s->whence) < 0)
-            return Falha(e, ZIP_ER_SEEK, errno);
+        int64_t posicao = PosicionarDescritor(e->origem.DescritorEscrita, s->offset, s->whence);
+        if (posicao < 0) return Falha(e, ZIP_ER_SEEK, errno);
+        e->posicaoEscrita = posicao;
         return 0;
     }
-    case ZIP_SOURCE_TELL_WRITE: {
-        int64_t posicao = PosicionarDescritor(e->origem.DescritorEscrita, 0, SEEK_CUR);
-        if (posicao < 0) return Falha(e, ZIP_ER_TELL, errno);
-        return posicao + (int64_t)e->pendentes;
-    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return e->posicaoEscrita + (int64_t)e->pendentes;
     case ZIP_SOURCE_COMMIT_WRITE:
         return Esvaziar(e);
     case ZIP_SOURCE_SUPPORTS:
@@ -194,6 +197,7 @@ int GravarDireto(EstadoOrigem *e, const void *area, zip_uint64_t tamanho) {
         if (pedaco > 0x40000000u) pedaco = 0x40000000u;
         int32_t n = GravarDescritor(e->origem.DescritorEscrita, (const char *)area + gravados, (int32_t)pedaco);
         if (n < 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
+        e->posicaoEscrita += n;
         if ((zip_uint64_t)n < pedaco) return (int)Falha(e, ZIP_ER_WRITE, ENOSPC);
         gravados += pedaco;
     }
@@ -209,6 +213,7 @@ int ComecarGravacao(EstadoOrigem *e) {
     if (fim < 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
     if (fim > 0 && EsvaziarDescritor(d) != 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
     if (fim == 0 && PosicionarDescritor(d, 0, SEEK_SET) != 0) return (int)Falha(e, ZIP_ER_WRITE, errno);
+    e->posicaoEscrita = 0;
     return 0;
 }
 
