@@ -227,14 +227,19 @@ TEST(RepositorioCertificados, ValidityPeriodInBothTimeForms) {
         OpcoesCertificado o;
         o.inicioSegundos = c.inicio;
         o.fimSegundos = c.fim;
-        const int64_t agora = (int64_t)time(nullptr);
+        const int64_t antes = (int64_t)time(nullptr);
         CertificadoGerado g = GerarCertificado(o);
+        const int64_t depois = (int64_t)time(nullptr);
         PCCERT_CONTEXT ctx = CriarContextoCertificado((const unsigned char *)g.der.data(), (int)g.der.size());
         ASSERT_NE(ctx, nullptr);
         const DadosCertificado *info = ctx->info;
-        // The dates stand within a second or two of what was asked.
-        EXPECT_LE(std::llabs(info->inicioValidade - (agora + c.inicio)), 2);
-        EXPECT_LE(std::llabs(info->fimValidade - (agora + c.fim)), 2);
+        // The dates stand where they were asked, counted from a moment of
+        // the key's and certificate's making (which may take seconds on a
+        // busy machine), give or take a second.
+        EXPECT_GE(info->inicioValidade, antes + c.inicio - 1);
+        EXPECT_LE(info->inicioValidade, depois + c.inicio + 1);
+        EXPECT_GE(info->fimValidade, antes + c.fim - 1);
+        EXPECT_LE(info->fimValidade, depois + c.fim + 1);
         EXPECT_EQ(VerificarValidadeTempo(info->inicioValidade - 1, info), -1);
         EXPECT_EQ(VerificarValidadeTempo(info->inicioValidade, info), 0);
         EXPECT_EQ(VerificarValidadeTempo(info->fimValidade, info), 0);
