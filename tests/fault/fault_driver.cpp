@@ -964,8 +964,9 @@ void ExecutarCaso(const Caso &c, const Fixtures &f, const std::string &pasta, co
     x.saida = pasta + "/out";
     x.executavel = executavel;
     // The log at level 3, where the helper families log their failures with
-    // their codes; the reading calls keep that level.
-    b.ligarLog(T("varredura"), 3);
+    // their codes; the reading calls keep that level. The log's own
+    // operation starts it itself.
+    if (c.operacao != "log") b.ligarLog(T("varredura"), 3);
     op->preparar(x);
     fflush(saida);
     std::set<std::string> antes = Descritores(pasta + "/log");
@@ -1064,7 +1065,8 @@ std::string Primeiras(const std::string &texto, int linhas) {
 }
 
 // A leak report in one line: its first block that passes through the
-// library's own sources, with that frame (else its first block).
+// library's own sources, with the functions from the allocation up to the
+// library's first frame (else its first block).
 std::string ResumoVazamento(const std::string &relatorio) {
     std::string primeiro;
     for (size_t p = relatorio.find("leak of"); p != std::string::npos; p = relatorio.find("leak of", p + 1)) {
@@ -1072,13 +1074,21 @@ std::string ResumoVazamento(const std::string &relatorio) {
         inicio = inicio == std::string::npos ? 0 : inicio + 1;
         size_t fim = relatorio.find("\n\n", p);
         std::string bloco = relatorio.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
-        std::string linha = bloco.substr(0, bloco.find('\n'));
+        std::string linha = bloco.substr(0, bloco.find(" allocated"));
         if (primeiro.empty()) primeiro = linha;
-        size_t fonte = bloco.find(FAULT_LIBRARY_SOURCES);
-        if (fonte == std::string::npos) continue;
-        size_t s = bloco.find(" in ", bloco.rfind('#', fonte));
-        if (s == std::string::npos) continue;
-        return linha + ": " + bloco.substr(s + 4, bloco.find('\n', s) - s - 4);
+        if (bloco.find(FAULT_LIBRARY_SOURCES) == std::string::npos) continue;
+        std::string caminho;
+        for (size_t q = bloco.find('\n'); q != std::string::npos && q + 1 < bloco.size(); q = bloco.find('\n', q + 1)) {
+            std::string quadro = bloco.substr(q + 1, bloco.find('\n', q + 1) - q - 1);
+            size_t em = quadro.find(" in ");
+            if (em == std::string::npos || quadro.find("asan_") != std::string::npos ||
+                quadro.find("/tests/fault/") != std::string::npos)
+                continue;
+            std::string nome = quadro.substr(em + 4, quadro.find_first_of(" (", em + 4) - em - 4);
+            caminho += (caminho.empty() ? "" : " < ") + nome;
+            if (quadro.find(FAULT_LIBRARY_SOURCES) != std::string::npos) break;
+        }
+        return linha + " from " + caminho;
     }
     return primeiro.empty() ? Primeiras(relatorio, 3) : primeiro;
 }
@@ -1142,6 +1152,8 @@ struct Pendente {
     const char *motivo;
 };
 const Pendente PENDENTES[] = {
+    {"malloc", "leaks", "from zip_fopen_index_encrypted",
+     "libzip's zip_fopen_index_encrypted keeps what it allocated when a later allocation fails"},
     {"", "leaks", "CriarFonteMembro", "libzip keeps the member sources of an archive whose zip_close failed"},
     {"", "crashes in the system's user database lookup", "",
      "glibc's user database lookup crashes or asserts when memory runs out inside it"},
@@ -1277,7 +1289,10 @@ void GarantirInterposer(char **argv) {
     setenv("FAULT_DRIVER_REEXEC", "1", 1);
     if (*FAULT_ASAN_RUNTIME) {
         const char *a = getenv("ASAN_OPTIONS");
-        std::string opcoes = std::string(a ? a : "") + (a && *a ? ":" : "") + "verify_asan_link_order=0";
+        // Whole stacks, through the libraries built without frame pointers,
+        // so that a leak names where the library made the call.
+        std::string opcoes = std::string(a ? a : "") + (a && *a ? ":" : "") +
+                             "verify_asan_link_order=0:fast_unwind_on_malloc=0";
         setenv("ASAN_OPTIONS", opcoes.c_str(), 1);
         const char *l = getenv("LSAN_OPTIONS");
         std::string vazamentos = std::string(l ? l : "") + (l && *l ? ":" : "") +

@@ -13,7 +13,8 @@
  *
  * are read. The libc, stdio and memory calls count from every caller, so a
  * failure inside OpenSSL or libzip is provoked too; the OpenSSL, libzip and
- * zlib entry points count only when the library itself calls them. Each
+ * zlib entry points and the thread calls count only when the library itself
+ * calls them. Each
  * failure is the function's documented failure: -1 or NULL or 0 with errno,
  * a stream's error indicator set, a close or fclose that releases the
  * descriptor and still reports the error. */
@@ -33,6 +34,8 @@
 #include <sys/types.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+
+#include <pthread.h>
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -80,7 +83,9 @@
     X(zip_fopen_index_encrypted, "zip") X(zip_fread, "zip") X(zip_fclose, "zip")           \
     X(zip_stat_index, "zip") X(zip_get_num_entries, "zip") X(zip_get_name, "zip")          \
     X(zip_set_default_password, "zip") X(zip_set_archive_comment, "zip")                   \
-    X(deflateInit2_, "zlib") X(deflate, "zlib") X(inflateInit2_, "zlib") X(inflate, "zlib")
+    X(deflateInit2_, "zlib") X(deflate, "zlib") X(inflateInit2_, "zlib") X(inflate, "zlib")  \
+    X(pthread_key_create, "thread") X(pthread_setspecific, "thread")                       \
+    X(pthread_mutex_init, "thread") X(pthread_mutex_lock, "thread")
 
 enum {
 #define FAULT_ENUM(name, family) F_##name,
@@ -768,3 +773,26 @@ int inflateInit2_(z_streamp s, int bits, const char *version, int size) {
 }
 REAL(inflate);
 int inflate(z_streamp s, int flush) { LIBRARY_CALL(inflate, Z_DATA_ERROR, s, flush); }
+
+/* ---- threads: the library's own slots and locks ------------------------- */
+
+REAL(pthread_key_create);
+int pthread_key_create(pthread_key_t *key, void (*destructor)(void *)) {
+    if (FROM_LIBRARY(pthread_key_create)) return EAGAIN;
+    return RESOLVE(pthread_key_create)(key, destructor);
+}
+REAL(pthread_setspecific);
+int pthread_setspecific(pthread_key_t key, const void *value) {
+    if (FROM_LIBRARY(pthread_setspecific)) return ENOMEM;
+    return RESOLVE(pthread_setspecific)(key, value);
+}
+REAL(pthread_mutex_init);
+int pthread_mutex_init(pthread_mutex_t *m, const pthread_mutexattr_t *a) {
+    if (FROM_LIBRARY(pthread_mutex_init)) return ENOMEM;
+    return RESOLVE(pthread_mutex_init)(m, a);
+}
+REAL(pthread_mutex_lock);
+int pthread_mutex_lock(pthread_mutex_t *m) {
+    if (FROM_LIBRARY(pthread_mutex_lock)) return EINVAL;
+    return RESOLVE(pthread_mutex_lock)(m);
+}
