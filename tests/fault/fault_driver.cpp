@@ -418,29 +418,25 @@ void PrepararFixtures(Fixtures *f) {
             _exit(2);
         }
         char msg[2000] = "";
+        // A fixture the library does not make ends the sweep before it starts.
+        auto exigir = [&msg](long resultado, const char *passo) {
+            if (resultado == 0) return;
+            fprintf(stderr, "fault_driver: fixture %s: %s\n", passo, msg);
+            _exit(2);
+        };
         std::string midia = f->pasta + "/midia.zuv";
-        if (Gerar(lib, ListaGeracao(*f), midia, in + "/recibo.txt", msg, sizeof msg) != 0) {
-            fprintf(stderr, "fault_driver: fixture media not generated: %s\n", msg);
-            _exit(2);
-        }
+        exigir(Gerar(lib, ListaGeracao(*f), midia, in + "/recibo.txt", msg, sizeof msg), "media not generated");
         CriarPasta(f->pasta + "/esperado");
-        if (Extrair(lib, midia, f->pasta + "/esperado", msg, sizeof msg) != 0) {
-            fprintf(stderr, "fault_driver: fixture media not extracted: %s\n", msg);
-            _exit(2);
-        }
+        exigir(Extrair(lib, midia, f->pasta + "/esperado", msg, sizeof msg), "media not extracted");
         std::string atualizada = f->pasta + "/atualizada.zuv";
         CopiarArquivo(midia, atualizada);
         std::string lista = ListaAtualizacao(*f);
-        if (lib.atualizar(T(lista), T(atualizada), nullptr, T(CLASSE), T(TIPO), T("Notas"), T(CHAVE), T("1"),
-                          T("01"), T("02"), T("04"), T("SP"), nullptr, T(SENHA), msg, sizeof msg) != 0) {
-            fprintf(stderr, "fault_driver: fixture media not updated: %s\n", msg);
-            _exit(2);
-        }
+        exigir(lib.atualizar(T(lista), T(atualizada), nullptr, T(CLASSE), T(TIPO), T("Notas"), T(CHAVE), T("1"),
+                             T("01"), T("02"), T("04"), T("SP"), nullptr, T(SENHA), msg, sizeof msg),
+               "media not updated");
         CriarPasta(f->pasta + "/esperado_atualizado");
-        if (Extrair(lib, atualizada, f->pasta + "/esperado_atualizado", msg, sizeof msg) != 0) {
-            fprintf(stderr, "fault_driver: updated fixture media not extracted: %s\n", msg);
-            _exit(2);
-        }
+        exigir(Extrair(lib, atualizada, f->pasta + "/esperado_atualizado", msg, sizeof msg),
+               "updated media not extracted");
         CriarPasta(f->pasta + "/esperado_sem_assinatura");
         CopiarArquivo(in + "/b.txt", f->pasta + "/esperado_sem_assinatura/b.txt");
         std::string registros = in + "/registros.dat";
@@ -738,22 +734,30 @@ void PrepararLerRegistros(Execucao &x) {
     for (int i = 0; i < 16; i++) x.lidas.push_back(std::string(300, '\0'));
     x.gravadas.assign(16, -1);
 }
-void ExecutarLerRegistros(Execucao &x) {
-    int r = x.b->abrirCripto(T(x.a1), x.msg, sizeof x.msg);
-    Passo(x, "AbrirArquivoCripto", r, 0);
+// Opens, reads up to 16 lines into x.lidas (their lengths in x.gravadas, -1
+// past the last) and closes. ler gives umaLinha for a line and fim with an
+// empty message at the end; anything else is a failure.
+void LerAteOFim(Execucao &x, const char *passoAbrir, int (*abrir)(char *, char *, int),
+                const char *passoLer, int (*ler)(char *, int, char *, int, int *), int umaLinha, int fim,
+                int (*fechar)(void)) {
+    int r = abrir(T(x.a1), x.msg, sizeof x.msg);
+    Passo(x, passoAbrir, r, 0);
     if (r != 0) return;
     for (size_t i = 0; i < x.lidas.size(); i++) {
         int lidos = 0;
-        r = x.b->lerCripto(&x.lidas[i][0], 300, x.msg, sizeof x.msg, &lidos);
-        if (r != 0) {
-            // The end of the file is no failure: -1 with an empty message.
-            if (x.msg[0] != '\0') Passo(x, "LerArquivoCripto", r, 0);
+        r = ler(&x.lidas[i][0], 300, x.msg, sizeof x.msg, &lidos);
+        if (r != umaLinha) {
+            if (r != fim || x.msg[0] != '\0') Passo(x, passoLer, r, umaLinha);
             x.gravadas[i] = -1;
             break;
         }
         x.gravadas[i] = lidos;
     }
-    x.b->fecharCripto();
+    fechar();
+}
+void ExecutarLerRegistros(Execucao &x) {
+    LerAteOFim(x, "AbrirArquivoCripto", x.b->abrirCripto, "LerArquivoCripto", x.b->lerCripto, 0, -1,
+               x.b->fecharCripto);
 }
 std::string ConferirLidas(Execucao &x, const std::vector<std::string> &esperadas) {
     size_t n = 0;
@@ -773,20 +777,8 @@ void PrepararLinhas(Execucao &x) {
     x.gravadas.assign(16, -1);
 }
 void ExecutarLinhas(Execucao &x) {
-    int r = x.b->abrirBinario(T(x.a1), x.msg, sizeof x.msg);
-    Passo(x, "AbrirArquivoBinario", r, 0);
-    if (r != 0) return;
-    for (size_t i = 0; i < x.lidas.size(); i++) {
-        int lidos = 0;
-        r = x.b->lerRegistro(&x.lidas[i][0], 300, x.msg, sizeof x.msg, &lidos);
-        if (r != 1) {
-            if (r != 0) Passo(x, "LerRegistroArquivo", r, 1);
-            x.gravadas[i] = -1;
-            break;
-        }
-        x.gravadas[i] = lidos;
-    }
-    x.b->fecharBinario();
+    LerAteOFim(x, "AbrirArquivoBinario", x.b->abrirBinario, "LerRegistroArquivo", x.b->lerRegistro, 1, 0,
+               x.b->fecharBinario);
 }
 std::string ConferirLinhas(Execucao &x) { return ConferirLidas(x, x.f->linhasTexto); }
 

@@ -304,91 +304,67 @@ char *strdup(const char *s) {
     if (fault_now(F_##name)) return -1;      \
     return RESOLVE(name)(__VA_ARGS__)
 
+/* The mode that an open passes only when it may create a file. */
+#define TAKE_MODE(flags, mode)                   \
+    mode_t mode = 0;                             \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {       \
+        va_list ap;                              \
+        va_start(ap, flags);                     \
+        mode = (mode_t)va_arg(ap, int);          \
+        va_end(ap);                              \
+    }
+
 REAL(open);
 REAL(open64);
 REAL(openat);
 int open(const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = (mode_t)va_arg(ap, int);
-        va_end(ap);
-    }
+    TAKE_MODE(flags, mode);
     FAIL_INT(open, path, flags, mode);
 }
 int open64(const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = (mode_t)va_arg(ap, int);
-        va_end(ap);
-    }
+    TAKE_MODE(flags, mode);
     FAIL_INT(open64, path, flags, mode);
 }
 int openat(int dir, const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = (mode_t)va_arg(ap, int);
-        va_end(ap);
-    }
+    TAKE_MODE(flags, mode);
     FAIL_INT(openat, dir, path, flags, mode);
 }
 
+/* A close that releases what it closes, as Linux does, and still reports
+ * the error. */
+#define RELEASE_THEN_FAIL(name, failure, ...)     \
+    int failing = fault_now(F_##name);            \
+    int r = RESOLVE(name)(__VA_ARGS__);           \
+    if (failing) {                                \
+        errno = target_errno;                     \
+        return failure;                           \
+    }                                             \
+    return r
+
 REAL(close);
-int close(int fd) {
-    /* As Linux does: the descriptor is released even when close reports an error. */
-    int failing = fault_now(F_close);
-    int r = RESOLVE(close)(fd);
-    if (failing) {
-        errno = target_errno;
-        return -1;
-    }
-    return r;
-}
+int close(int fd) { RELEASE_THEN_FAIL(close, -1, fd); }
 
 REAL(read);
 REAL(write);
 REAL(pread);
 REAL(pread64);
 REAL(pwrite);
-ssize_t read(int fd, void *buffer, size_t n) {
-    if (fault_now(F_read)) {
-        if (!fault_shortens(n)) return -1;
-        return RESOLVE(read)(fd, buffer, n / 2);
-    }
-    return RESOLVE(read)(fd, buffer, n);
-}
-ssize_t write(int fd, const void *buffer, size_t n) {
-    if (fault_now(F_write)) {
-        if (!fault_shortens(n)) return -1;
-        return RESOLVE(write)(fd, buffer, n / 2);
-    }
-    return RESOLVE(write)(fd, buffer, n);
-}
-ssize_t pread(int fd, void *buffer, size_t n, off_t offset) {
-    if (fault_now(F_pread)) {
-        if (!fault_shortens(n)) return -1;
-        return RESOLVE(pread)(fd, buffer, n / 2, offset);
-    }
-    return RESOLVE(pread)(fd, buffer, n, offset);
-}
+/* A read or write that fails, or moves half of its bytes. */
+#define FAIL_OR_SHORTEN(name, fd, buffer, n, ...)                              \
+    if (fault_now(F_##name)) {                                                 \
+        if (!fault_shortens(n)) return -1;                                     \
+        return RESOLVE(name)(fd, buffer, (n) / 2, ##__VA_ARGS__);              \
+    }                                                                          \
+    return RESOLVE(name)(fd, buffer, n, ##__VA_ARGS__)
+
+ssize_t read(int fd, void *buffer, size_t n) { FAIL_OR_SHORTEN(read, fd, buffer, n); }
+ssize_t write(int fd, const void *buffer, size_t n) { FAIL_OR_SHORTEN(write, fd, buffer, n); }
+ssize_t pread(int fd, void *buffer, size_t n, off_t offset) { FAIL_OR_SHORTEN(pread, fd, buffer, n, offset); }
 ssize_t pread64(int fd, void *buffer, size_t n, off64_t offset) {
-    if (fault_now(F_pread64)) {
-        if (!fault_shortens(n)) return -1;
-        return RESOLVE(pread64)(fd, buffer, n / 2, offset);
-    }
-    return RESOLVE(pread64)(fd, buffer, n, offset);
+    FAIL_OR_SHORTEN(pread64, fd, buffer, n, offset);
 }
 ssize_t pwrite(int fd, const void *buffer, size_t n, off_t offset) {
-    if (fault_now(F_pwrite)) {
-        if (!fault_shortens(n)) return -1;
-        return RESOLVE(pwrite)(fd, buffer, n / 2, offset);
-    }
-    return RESOLVE(pwrite)(fd, buffer, n, offset);
+    FAIL_OR_SHORTEN(pwrite, fd, buffer, n, offset);
 }
 
 REAL(lseek);
@@ -452,15 +428,7 @@ struct dirent *readdir(DIR *dir) {
     return RESOLVE(readdir)(dir);
 }
 REAL(closedir);
-int closedir(DIR *dir) {
-    int failing = fault_now(F_closedir);
-    int r = RESOLVE(closedir)(dir);
-    if (failing) {
-        errno = target_errno;
-        return -1;
-    }
-    return r;
-}
+int closedir(DIR *dir) { RELEASE_THEN_FAIL(closedir, -1, dir); }
 REAL(realpath);
 char *realpath(const char *path, char *resolved) {
     if (fault_now(F_realpath)) return NULL;
@@ -484,38 +452,28 @@ FILE *fdopen(int fd, const char *mode) {
     if (fault_now(F_fdopen)) return NULL;
     return RESOLVE(fdopen)(fd, mode);
 }
+/* A stream read or write that fails, or moves half of its items; either way
+ * the stream's error indicator is set, as after a failed call of the system. */
+#define STREAM_FAIL_OR_SHORTEN(name, buffer, size, n, stream)                               \
+    if (fault_now(F_##name)) {                                                              \
+        int error = errno;                                                                  \
+        size_t done = fault_shortens(n) ? RESOLVE(name)(buffer, size, (n) / 2, stream) : 0; \
+        set_stream_error(stream);                                                           \
+        errno = error;                                                                      \
+        return done;                                                                        \
+    }                                                                                       \
+    return RESOLVE(name)(buffer, size, n, stream)
+
 REAL(fread);
 size_t fread(void *buffer, size_t size, size_t n, FILE *stream) {
-    if (fault_now(F_fread)) {
-        int error = errno;
-        size_t done = fault_shortens(n) ? RESOLVE(fread)(buffer, size, n / 2, stream) : 0;
-        set_stream_error(stream);
-        errno = error;
-        return done;
-    }
-    return RESOLVE(fread)(buffer, size, n, stream);
+    STREAM_FAIL_OR_SHORTEN(fread, buffer, size, n, stream);
 }
 REAL(fwrite);
 size_t fwrite(const void *buffer, size_t size, size_t n, FILE *stream) {
-    if (fault_now(F_fwrite)) {
-        int error = errno;
-        size_t done = fault_shortens(n) ? RESOLVE(fwrite)(buffer, size, n / 2, stream) : 0;
-        set_stream_error(stream);
-        errno = error;
-        return done;
-    }
-    return RESOLVE(fwrite)(buffer, size, n, stream);
+    STREAM_FAIL_OR_SHORTEN(fwrite, buffer, size, n, stream);
 }
 REAL(fclose);
-int fclose(FILE *stream) {
-    int failing = fault_now(F_fclose);
-    int r = RESOLVE(fclose)(stream);
-    if (failing) {
-        errno = target_errno;
-        return EOF;
-    }
-    return r;
-}
+int fclose(FILE *stream) { RELEASE_THEN_FAIL(fclose, EOF, stream); }
 REAL(fflush);
 int fflush(FILE *stream) {
     if (fault_now(F_fflush)) {
