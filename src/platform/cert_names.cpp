@@ -11,6 +11,7 @@
 
 #include "platform/cert_context.h"
 #include "platform/cert_error.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ void Acrescentar(Texto *t, const char *s, size_t n) {
 
 void Acrescentar(Texto *t, const char *s) { Acrescentar(t, s, strlen(s)); }
 
-// Windows-1252 byte of a code point, or '?' when it has none.
-char ByteCp1252(unsigned long c) {
-    static const unsigned short faixa80[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return (char)c;
-    for (int i = 0; i < 32; i++)
-        if (faixa80[i] && faixa80[i] == c) return (char)(0x80 + i);
-    return '?';
-}
-
 // The value of a name entry converted to Windows-1252, whole, in a block
 // of its own (NUL-terminated; free it): NULL when memory runs out.
 char *ValorCp1252(const ASN1_STRING *valor) {
@@ -51,18 +40,13 @@ char *ValorCp1252(const ASN1_STRING *valor) {
         return nullptr;
     }
     size_t n = 0;
+    // A character the code page has no byte for, or a malformed one, is '?'.
     for (int i = 0; i < tam;) {
-        unsigned char b = utf8[i];
-        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= tam) {
-            saida[n++] = '?';
-            i++;
-            continue;
-        }
-        unsigned long c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; k++) c = (c << 6) | (utf8[i + k] & 0x3F);
-        saida[n++] = ByteCp1252(c);
-        i += extra + 1;
+        unsigned long ponto;
+        int lidos = LerCaractereUtf8(utf8 + i, (size_t)(tam - i), &ponto);
+        int byte = lidos < 0 ? -1 : ByteCp1252(ponto);
+        saida[n++] = byte < 0 ? '?' : (char)byte;
+        i += lidos < 0 ? 1 : lidos;
     }
     saida[n] = '\0';
     OPENSSL_free(utf8);

@@ -13,6 +13,7 @@
 
 #include "common/text.h"
 #include "platform/cert_openssl.h"
+#include "platform/code_page.h"
 #include "platform/file_status.h"
 #include "platform/descriptor_files.h"
 #include "platform/paths.h"
@@ -42,7 +43,6 @@ int AdicionarMembro(zip_t *za, AreaMembros *area, const ZPOPT *opcoes, const Mem
                     const char *senha);
 int DefinirComentario(zip_t *za);
 int CodigoDoErroLibzip(int erro);
-int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho);
 
 }  // namespace
 
@@ -297,39 +297,6 @@ int CodigoDoErroLibzip(int erro) {
     case ZIP_ER_EOF: return ZipErroFimArquivo;
     default: return ZipErroLogica;
     }
-}
-
-// Windows-1252 text to UTF-8; the five unassigned bytes keep their own
-// code points, as the reading side expects.
-int Cp1252ParaUtf8(const char *origem, char *saida, size_t tamanho) {
-    static const unsigned short Faixa80[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    size_t escritos = 0;
-    for (const unsigned char *p = (const unsigned char *)origem; *p; p++) {
-        unsigned ponto = *p >= 0x80 && *p < 0xA0 ? Faixa80[*p - 0x80] : *p;
-        unsigned char bytes[3];
-        size_t n;
-        if (ponto < 0x80) {
-            bytes[0] = (unsigned char)ponto;
-            n = 1;
-        } else if (ponto < 0x800) {
-            bytes[0] = (unsigned char)(0xC0 | (ponto >> 6));
-            bytes[1] = (unsigned char)(0x80 | (ponto & 0x3F));
-            n = 2;
-        } else {
-            bytes[0] = (unsigned char)(0xE0 | (ponto >> 12));
-            bytes[1] = (unsigned char)(0x80 | ((ponto >> 6) & 0x3F));
-            bytes[2] = (unsigned char)(0x80 | (ponto & 0x3F));
-            n = 3;
-        }
-        if (escritos + n >= tamanho) return -1;
-        memcpy(saida + escritos, bytes, n);
-        escritos += n;
-    }
-    saida[escritos] = '\0';
-    return 0;
 }
 
 }  // namespace

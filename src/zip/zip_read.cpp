@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include "common/text.h"
+#include "platform/code_page.h"
 #include "zip/zip_append.h"
 #include "zip/zip_pkware_read.h"
 #include "platform/file_status.h"
@@ -305,8 +306,6 @@ int CodigoDoErroZip(int erro, int abrindo) {
 
 // Names as stored; a name flagged as UTF-8 comes back in Windows-1252 when
 // every character has a place there.
-int Utf8ParaCp1252(const unsigned char *origem, char *saida, int tamanho);
-
 int NomeDoMembro(zip_t *za, zip_uint64_t i, char *saida, int tamanho) {
     const char *bruto = zip_get_name(za, i, ZIP_FL_ENC_RAW);
     if (!bruto) return -1;
@@ -320,50 +319,10 @@ int NomeDoMembro(zip_t *za, zip_uint64_t i, char *saida, int tamanho) {
         // changes; a name flagged as UTF-8 comes back unchanged.
         const char *estrito = zip_get_name(za, i, ZIP_FL_ENC_STRICT);
         if (estrito && strcmp(estrito, bruto) == 0 &&
-            Utf8ParaCp1252((const unsigned char *)bruto, saida, tamanho) == 0)
+            Utf8ParaCp1252(bruto, saida, (size_t)tamanho) == 0)
             return 0;
     }
     memcpy(saida, bruto, n + 1);
-    return 0;
-}
-
-int Utf8ParaCp1252(const unsigned char *origem, char *saida, int tamanho) {
-    static const unsigned short Faixa80[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    int escritos = 0;
-    while (*origem) {
-        unsigned ponto;
-        int seguintes;
-        unsigned char c = *origem++;
-        if (c < 0x80) {
-            ponto = c;
-            seguintes = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            ponto = c & 0x1F;
-            seguintes = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            ponto = c & 0x0F;
-            seguintes = 2;
-        } else {
-            return -1;
-        }
-        for (int k = 0; k < seguintes; k++) {
-            if ((*origem & 0xC0) != 0x80) return -1;
-            ponto = (ponto << 6) | (*origem++ & 0x3F);
-        }
-        int byte = -1;
-        if (ponto < 0x80 || (ponto >= 0xA0 && ponto <= 0xFF)) {
-            byte = (int)ponto;
-        } else {
-            for (int k = 0; k < 32; k++)
-                if (Faixa80[k] == ponto) byte = 0x80 + k;
-        }
-        if (byte < 0 || escritos + 1 >= tamanho) return -1;
-        saida[escritos++] = (char)byte;
-    }
-    saida[escritos] = '\0';
     return 0;
 }
 

@@ -62,6 +62,15 @@ TEST(NomeCertificado, SimpleDisplayNameTakesTheFirstAttributeOfTheRule) {
     }
 }
 
+// Values come in the code page the archive names use, the unassigned bytes
+// included: a C1 control character is its own byte, a character the code
+// page lacks is '?'.
+TEST(NomeCertificado, ValuesInTheCodePageOfTheArchiveNames) {
+    OpcoesCertificado o;
+    o.titular = {{"CN", "Caf\xC3\xA9 \xC2\x81\xC2\x9D \xE2\x82\xAC \xC4\x80"}};
+    EXPECT_EQ(Nome(o, NOME_EXIBICAO_SIMPLES, 0), "Caf\xE9 \x81\x9D \x80 ?");
+}
+
 TEST(NomeCertificado, LongValuesAreTakenWhole) {
     OpcoesCertificado o;
     const std::string longo(3000, 'u');
