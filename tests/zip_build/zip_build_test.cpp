@@ -16,6 +16,7 @@
 
 #include "support/fixtures.h"
 #include "zip/zip_build.h"
+#include "zip/zip_build_source.h"
 #include "zip/zip_read.h"
 
 namespace {
@@ -444,6 +445,36 @@ TEST_F(ZipBuild, EntradaIlegivel) {
     EXPECT_EQ(ZipErroLeitura, Compactar(arquivo, {Criar("a.txt", Texto(300000)), "/proc/self/mem"}));
     EXPECT_FALSE(ArquivoExiste(arquivo));
     EXPECT_EQ(antes, DescritoresAbertos());
+}
+
+// An encrypted input longer than one block is read for its CRC first (the
+// encryption header's check byte), then for its data: a file that changed
+// in between fails as a read error instead of giving a member whose CRC is
+// not its data's.
+TEST_F(ZipBuild, EntradaAlteradaEntreAsLeituras) {
+    std::string bytes = Texto(1024 * 1024);
+    std::string caminho = Criar("muda.xml", bytes);
+    int erro = 0;
+    zip_t *za = zip_open((pasta / "x.zip").c_str(), ZIP_CREATE, &erro);
+    ASSERT_NE(za, nullptr);
+    AreaMembros *area = CriarAreaMembros();
+    ASSERT_NE(area, nullptr);
+    zip_source_t *fonte =
+        CriarFonteMembro(za, area, caminho.c_str(), (int64_t)bytes.size(), 0, 6, "segredo");
+    ASSERT_NE(fonte, nullptr);
+    ASSERT_EQ(0, zip_source_open(fonte));
+    bytes[600000] = '#';  // same size, one byte past the first block
+    EscreverArquivoInteiro(caminho, bytes);
+    std::vector<char> bloco(8192);
+    zip_int64_t n;
+    while ((n = zip_source_read(fonte, bloco.data(), bloco.size())) > 0) {
+    }
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(zip_error_code_zip(zip_source_error(fonte)), ZIP_ER_READ);
+    zip_source_close(fonte);
+    zip_source_free(fonte);
+    zip_discard(za);
+    LiberarAreaMembros(area);
 }
 
 TEST(MensagensErroZip, Textos) {
