@@ -63,6 +63,10 @@ struct Biblioteca {
     decltype(&AbrirArquivoCripto) abrirCripto;
     decltype(&LerArquivoCripto) lerCripto;
     decltype(&FecharArquivoCripto) fecharCripto;
+    decltype(&GravarArquivoEncriptoEx) gravarCriptoEx;
+    decltype(&LerArquivoCriptoEx) lerCriptoEx;
+    decltype(&GravarArquivoAgenda) gravarAgenda;
+    decltype(&LerArquivoAgenda) lerAgenda;
     decltype(&AbrirArquivoBinario) abrirBinario;
     decltype(&LerRegistroArquivo) lerRegistro;
     decltype(&FecharArquivoBinario) fecharBinario;
@@ -160,6 +164,10 @@ bool CarregarBiblioteca(const std::string &caminho, Biblioteca *b, std::string *
     FUNCAO(abrirCripto, "AbrirArquivoCripto");
     FUNCAO(lerCripto, "LerArquivoCripto");
     FUNCAO(fecharCripto, "FecharArquivoCripto");
+    FUNCAO(gravarCriptoEx, "GravarArquivoEncriptoEx");
+    FUNCAO(lerCriptoEx, "LerArquivoCriptoEx");
+    FUNCAO(gravarAgenda, "GravarArquivoAgenda");
+    FUNCAO(lerAgenda, "LerArquivoAgenda");
     FUNCAO(abrirBinario, "AbrirArquivoBinario");
     FUNCAO(lerRegistro, "LerRegistroArquivo");
     FUNCAO(fecharBinario, "FecharArquivoBinario");
@@ -439,11 +447,19 @@ void PrepararFixtures(Fixtures *f) {
                "updated media not extracted");
         CriarPasta(f->pasta + "/esperado_sem_assinatura");
         CopiarArquivo(in + "/b.txt", f->pasta + "/esperado_sem_assinatura/b.txt");
-        std::string registros = in + "/registros.dat";
-        if (lib.criarCripto(T(registros), msg, sizeof msg) != 0) _exit(2);
-        for (const std::string &l : f->linhasRegistro)
-            if (lib.gravarCripto(T(l), msg, sizeof msg) != 0) _exit(2);
-        lib.fecharEncripto();
+        // The same lines as plain, extended and agenda records.
+        unsigned char valor[32];
+        memset(valor, 'v', sizeof valor);
+        const char *arquivos[] = {"/registros.dat", "/registros_ex.dat", "/agenda.dat"};
+        for (int tipo = 0; tipo < 3; tipo++) {
+            exigir(lib.criarCripto(T(in + arquivos[tipo]), msg, sizeof msg), "record file not created");
+            for (const std::string &l : f->linhasRegistro)
+                exigir(tipo == 0   ? lib.gravarCripto(T(l), msg, sizeof msg)
+                       : tipo == 1 ? lib.gravarCriptoEx(T(l), valor, T("complemento"), msg, sizeof msg)
+                                   : lib.gravarAgenda(T(l), msg, sizeof msg),
+                       "record not written");
+            lib.fecharEncripto();
+        }
         _exit(0);
     }
     int estado = 0;
@@ -759,6 +775,31 @@ void ExecutarLerRegistros(Execucao &x) {
     LerAteOFim(x, "AbrirArquivoCripto", x.b->abrirCripto, "LerArquivoCripto", x.b->lerCripto, 0, -1,
                x.b->fecharCripto);
 }
+// The extended and agenda readers, as LerAteOFim takes them: an extended
+// line reads as 1 when its check value matches.
+const Biblioteca *BibliotecaDoCaso;
+int LerExConferido(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
+    char digesto[33];
+    return BibliotecaDoCaso->lerCriptoEx(linha, tam, msg, tamMsg, lidos, digesto, nullptr);
+}
+void PrepararLerRegistrosEx(Execucao &x) {
+    PrepararLerRegistros(x);
+    x.a1 = x.f->pasta + "/in/registros_ex.dat";
+    BibliotecaDoCaso = x.b;
+}
+void ExecutarLerRegistrosEx(Execucao &x) {
+    LerAteOFim(x, "AbrirArquivoCripto", x.b->abrirCripto, "LerArquivoCriptoEx", LerExConferido, 1, -1,
+               x.b->fecharCripto);
+}
+void PrepararLerAgenda(Execucao &x) {
+    PrepararLerRegistros(x);
+    x.a1 = x.f->pasta + "/in/agenda.dat";
+}
+void ExecutarLerAgenda(Execucao &x) {
+    LerAteOFim(x, "AbrirArquivoCripto", x.b->abrirCripto, "LerArquivoAgenda", x.b->lerAgenda, 0, -1,
+               x.b->fecharCripto);
+}
+
 std::string ConferirLidas(Execucao &x, const std::vector<std::string> &esperadas) {
     size_t n = 0;
     for (; n < x.gravadas.size() && x.gravadas[n] >= 0; n++) {
@@ -869,6 +910,8 @@ const Operacao OPERACOES[] = {
     {"test", true, PrepararTestar, ExecutarTestar, ConferirTestar},
     {"records-write", false, PrepararGravarRegistros, ExecutarGravarRegistros, ConferirGravarRegistros},
     {"records-read", false, PrepararLerRegistros, ExecutarLerRegistros, ConferirLerRegistros},
+    {"records-ex-read", false, PrepararLerRegistrosEx, ExecutarLerRegistrosEx, ConferirLerRegistros},
+    {"agenda-read", false, PrepararLerAgenda, ExecutarLerAgenda, ConferirLerRegistros},
     {"line-reader", false, PrepararLinhas, ExecutarLinhas, ConferirLinhas},
     {"copy", false, PrepararCopiar, ExecutarCopiar, ConferirCopiar},
     {"move", false, PrepararMover, ExecutarMover, ConferirMover},
