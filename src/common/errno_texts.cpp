@@ -36,7 +36,6 @@
 extern const char *const TabelaMensagensErrno[];
 extern const int QuantidadeMensagensErrno;
 
-const char MensagemErrnoDesconhecido[] = "Erro ???: Número de erro desconhecido";
 
 static int LinhaDoErrno(int numero);
 

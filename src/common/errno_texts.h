@@ -10,6 +10,6 @@ const char *MensagensErrno(int numero);
 const char *TextoLinhaErrno(int linha);
 
 // The text given for an error number that has no row.
-extern const char MensagemErrnoDesconhecido[];
+inline constexpr char MensagemErrnoDesconhecido[] = "Erro ???: Número de erro desconhecido";
 
 #endif

@@ -198,7 +198,7 @@ char *NomeBaseLeitor(const char *caminho, char *saida, int tamanho);
 
 // ---- Texts ------------------------------------------------------------------
 
-extern const char MsgListaExcessoArquivos[];     // "%d" with 100
-extern const char MsgListaExcessoParametros[];   // "%d" with 5
+inline constexpr char MsgListaExcessoArquivos[] = "Excesso de arquivos de entrada! O limite é %d.";     // "%d" with 100
+inline constexpr char MsgListaExcessoParametros[] = "Excedeu o limite de %d parametros por arquivo de entrada!.";   // "%d" with 5
 
 #endif

@@ -3,7 +3,7 @@
 #define VORMELIO_MEDIA_VERSION_H
 
 // The module name of the library's own file.
-extern const char NomeModuloVormelio[];
+inline constexpr char NomeModuloVormelio[] = "Vormelio";
 
 // Room for one version part: at most 2 characters and the NUL.
 enum { TamParteVersao = 5 };
@@ -21,9 +21,9 @@ int ObterVersaoModulo(const char *nome, char *parte1, char *parte2, char *parte3
 void PartesVersaoProduto(const char *versao, char *parte1, char *parte2, char *parte3);
 
 // Messages, verbatim: "%s" the module name, then the system's text.
-extern const char MsgVersaoNaoAchouDll[];
-extern const char MsgVersaoNaoAchouNomeDll[];
-extern const char MsgVersaoNaoObteveVersao[];
-extern const char MsgVersaoNaoObteveLinguas[];
+inline constexpr char MsgVersaoNaoAchouDll[] = "Não achou a DLL %s !\n%s";
+inline constexpr char MsgVersaoNaoAchouNomeDll[] = "Não achou o nome completo da DLL %s !\n%s";
+inline constexpr char MsgVersaoNaoObteveVersao[] = "Não conseguiu obter a versão da DLL %s !\n%s";
+inline constexpr char MsgVersaoNaoObteveLinguas[] = "Não conseguiu obter a lista de linguas´da DLL %s !\n%s";
 
 #endif

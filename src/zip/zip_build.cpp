@@ -107,8 +107,6 @@ int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem) {
     return resultado;
 }
 
-const char SufixosArmazenados[] = ".Z:.zip:.zoo:.arc:.lzh:.arj";
-
 int SufixoArmazenado(const char *nome) {
     if (!nome) return 0;
     size_t n = strlen(nome);

@@ -93,7 +93,7 @@ typedef struct ZipOrigem {
 int ZpArchiveOrigem(ZCL comando, const ZPOPT *opcoes, const ZipOrigem *origem);
 
 // The suffixes whose files are stored, not deflated, separated by ':'.
-extern const char SufixosArmazenados[];
+inline constexpr char SufixosArmazenados[] = ".Z:.zip:.zoo:.arc:.lzh:.arj";
 // 1 when the name ends in one of them, in any case.
 int SufixoArmazenado(const char *nome);
 
