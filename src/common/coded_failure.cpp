@@ -7,12 +7,17 @@
 #include <stdio.h>
 
 int ReportarFalha(int codigo, char *msg, int tamMsg, const char *formato, ...) {
-    char texto[16];
-    snprintf(texto, sizeof texto, "E#C%04d", codigo);
     va_list argumentos;
     va_start(argumentos, formato);
-    ReportarMensagemCodificada(3, texto, msg, tamMsg, formato, argumentos);
+    ReportarFalhaLista(codigo, msg, tamMsg, formato, argumentos);
     va_end(argumentos);
+    return -1;
+}
+
+int ReportarFalhaLista(int codigo, char *msg, int tamMsg, const char *formato, va_list argumentos) {
+    char texto[16];
+    snprintf(texto, sizeof texto, "E#C%04d", codigo);
+    ReportarMensagemCodificada(3, texto, msg, tamMsg, formato, argumentos);
     return -1;
 }
 

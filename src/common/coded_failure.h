@@ -3,12 +3,16 @@
 #ifndef VORMELIO_CODED_FAILURE_H
 #define VORMELIO_CODED_FAILURE_H
 
+#include <stdarg.h>
 #include <stdint.h>
 
 // Formats the message into msg (cut to fit tamMsg bytes with its
 // terminator) and logs it whole at level 3 as "E#C%04d: %s\n"; returns -1.
 int ReportarFalha(int codigo, char *msg, int tamMsg, const char *formato, ...)
     __attribute__((format(printf, 4, 5)));
+// The same with the arguments of a variadic caller.
+int ReportarFalhaLista(int codigo, char *msg, int tamMsg, const char *formato, va_list argumentos)
+    __attribute__((format(printf, 4, 0)));
 
 // Empties the caller's message buffer.
 void LimparMensagem(char *msg, int tamMsg);

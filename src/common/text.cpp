@@ -72,15 +72,19 @@ size_t CopiarParteCortada(char *saida, int tamanho, const char *inicio, size_t c
 }
 
 void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...) {
+    va_list argumentos;
+    va_start(argumentos, formato);
+    FormatarMensagemLista(msg, tamMsg, formato, argumentos);
+    va_end(argumentos);
+}
+
+void FormatarMensagemLista(char *msg, int tamMsg, const char *formato, va_list argumentos) {
     if (!msg || tamMsg < 1) return;
     if (!formato) {
         msg[0] = '\0';
         return;
     }
-    va_list argumentos;
-    va_start(argumentos, formato);
     vsnprintf(msg, (size_t)tamMsg, formato, argumentos);
-    va_end(argumentos);
 }
 
 char *FormatarTextoAlocado(const char *formato, va_list argumentos) {

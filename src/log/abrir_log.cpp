@@ -24,7 +24,7 @@ static int nomeBaseCortado = 0;
 
 int AbrirLog(void) {
     if (!__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE)) return 0;
-    MutexSistema *mutex = TomarMutexLog(ERRO_CRIAR_MUTEX_ABERTURA, ERRO_ESPERAR_MUTEX_ABERTURA);
+    MutexSistema *mutex = TomarMutexLog(MutexLogAbertura);
     if (!mutex) {
         __atomic_store_n(&ControleLog.aberturaPendente, 0, __ATOMIC_RELEASE);
         return 1;

@@ -18,7 +18,7 @@ char PastaArquivoLog[260] = "";
 int ArquivarLog(int indice) {
     if (!PastaArquivoLog[0] || indice != 0) return 0;
     if (!PastaExiste(PastaArquivoLog)) return 0;
-    MutexSistema *mutex = TomarMutexLog(nullptr, nullptr);
+    MutexSistema *mutex = TomarMutexLog(MutexLogCalado);
     char arquivo[TAM_NOME_BASE + 8];
     NomeArquivoLog(arquivo, sizeof arquivo);
     const char *base = ControleLog.nomeBase;

@@ -2,6 +2,7 @@
 // code runs at load time.
 #include "log/controle_log.h"
 #include "log/log.h"
+#include "log/log_textos.h"
 
 #include "platform/console.h"
 
@@ -20,21 +21,25 @@ EstadoLog ControleLog = {
     0,
 };
 
-MutexSistema *TomarMutexLog(const char *erroCriar, const char *erroEsperar) {
+MutexSistema *TomarMutexLog(UsoMutexLog uso) {
     int erro = 0;
     char texto[256];
     MutexSistema *mutex = ObterMutexUnico(&ControleLog.mutex, &erro);
     if (!mutex) {
-        if (erroCriar) {
-            EscreverErroPadrao(erroCriar, erro, TextoErroRuntime(erro, texto, sizeof texto));
+        if (uso != MutexLogCalado) {
+            const char *t = TextoErroRuntime(erro, texto, sizeof texto);
+            if (uso == MutexLogEscrita) EscreverErroPadrao(ERRO_CRIAR_MUTEX_ESCRITA, erro, t);
+            else EscreverErroPadrao(ERRO_CRIAR_MUTEX_ABERTURA, erro, t);
             NivelLog.store(0, std::memory_order_relaxed);
         }
         return nullptr;
     }
     erro = EsperarMutex(mutex);
     if (erro != 0) {
-        if (erroEsperar) {
-            EscreverErroPadrao(erroEsperar, erro, TextoErroRuntime(erro, texto, sizeof texto));
+        if (uso != MutexLogCalado) {
+            const char *t = TextoErroRuntime(erro, texto, sizeof texto);
+            if (uso == MutexLogEscrita) EscreverErroPadrao(ERRO_ESPERAR_MUTEX_ESCRITA, erro, t);
+            else EscreverErroPadrao(ERRO_ESPERAR_MUTEX_ABERTURA, erro, t);
             NivelLog.store(0, std::memory_order_relaxed);
         }
         return nullptr;

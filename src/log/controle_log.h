@@ -49,10 +49,14 @@ typedef struct EstadoLog {
 
 extern EstadoLog ControleLog;
 
-// Takes the log mutex, creating it on first need. On failure reports with
-// the given message (creation or wait), sets NivelLog to 0 and returns NULL;
-// with NULL messages it fails silently and leaves the level alone.
-MutexSistema *TomarMutexLog(const char *erroCriar, const char *erroEsperar);
+// Who takes the log mutex: a line's writing and the log's opening report a
+// failure on standard error under codes of their own; the others are quiet.
+enum UsoMutexLog { MutexLogCalado, MutexLogEscrita, MutexLogAbertura };
+
+// Takes the log mutex, creating it on first need. On failure a writing or
+// an opening reports it (creation or wait) on standard error, sets NivelLog
+// to 0 and returns NULL; a quiet use fails silently and leaves the level.
+MutexSistema *TomarMutexLog(UsoMutexLog uso);
 
 // Under the mutex: fixes the names at the first call, closes any open file
 // and creates the log file empty. 0, or the runtime's error number.

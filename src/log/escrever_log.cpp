@@ -16,7 +16,7 @@
 static int AplicarBanners(int nivel, int nivelAtual, char *inicio, int tamanho);
 
 void EscreverLog(int nivel, const char *texto, int tamanho) {
-    MutexSistema *mutex = TomarMutexLog(ERRO_CRIAR_MUTEX_ESCRITA, ERRO_ESPERAR_MUTEX_ESCRITA);
+    MutexSistema *mutex = TomarMutexLog(MutexLogEscrita);
     if (!mutex) return;
     int nivelAtual = NivelLog.load(std::memory_order_relaxed);
     char inicio[TAM_BANNER];
@@ -57,7 +57,7 @@ void EscreverLog(int nivel, const char *texto, int tamanho) {
 }
 
 void PedirReaberturaLog(void) {
-    MutexSistema *mutex = TomarMutexLog(nullptr, nullptr);
+    MutexSistema *mutex = TomarMutexLog(MutexLogCalado);
     ControleLog.reaberturaPedida = 1;
     LiberarMutex(mutex);
 }

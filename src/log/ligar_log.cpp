@@ -14,7 +14,7 @@ int LigarLog(char *nome, int16_t nivel) {
     if (NivelLog.load(std::memory_order_relaxed) != 0) {
         NivelLog.store(0, std::memory_order_relaxed);
         // Closed under the mutex, so no write on another thread is cut off.
-        MutexSistema *mutex = TomarMutexLog(nullptr, nullptr);
+        MutexSistema *mutex = TomarMutexLog(MutexLogCalado);
         if (ControleLog.descritor >= 0) {
             FecharArquivoTexto(ControleLog.descritor);
             ControleLog.descritor = -1;
@@ -23,7 +23,7 @@ int LigarLog(char *nome, int16_t nivel) {
         return 0;
     }
     NivelLog.store(nivel, std::memory_order_relaxed);
-    MutexSistema *mutex = TomarMutexLog(nullptr, nullptr);
+    MutexSistema *mutex = TomarMutexLog(MutexLogCalado);
     if (__atomic_load_n(&ControleLog.aberturaPendente, __ATOMIC_ACQUIRE)) {
         // A null name keeps the name in force.
         if (nome) {

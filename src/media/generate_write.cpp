@@ -43,7 +43,7 @@ int GravarMidiaGeracao(ContextoGeracao *g) {
     // leaves no partial media, and the name is taken only while still free.
     ArquivoNovo novo;
     if (PrepararArquivoNovo(&novo, a->ArquivoSaida, 0) != 0) return FalharCriarSaida(g);
-    SaidaMidia s = {novo.descritor, a->ArquivoSaida, MsgGerFaltouMemoria, a->msg, a->tamMsg};
+    SaidaMidia s = {novo.descritor, a->ArquivoSaida, 0, a->msg, a->tamMsg};
     int r = GravarParametrosMidia(&s, g->Parametros, g->TamanhoParametros);
     free(g->Parametros);
     g->Parametros = nullptr;

@@ -14,7 +14,7 @@ VormelioLong TestaMidiaZuv(char *NomeArquivo, char *TipoClasse, char *TipoDocume
                            ArquivosEntrada *Tabela, int Nivel, char *msg, int tamMsg) {
     SERIALIZAR_MIDIA();
     NivelLog = (int16_t)Nivel;
-    ContextoThread *c = PublicarContextoWrapper(LogC2251, LogC2252);
+    ContextoThread *c = PublicarContextoWrapper(LeituraTestaMidia);
     if (!c) return 1;
     c->TabelaChamador = Tabela;
     VormelioLong r = DescompactaMidiaZuvEx(NomeArquivo, nullptr, TipoClasse, TipoDocumento, nullptr,

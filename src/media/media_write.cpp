@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "media/format.h"
 #include "media/generation_texts.h"
+#include "media/update_texts.h"
 #include "platform/descriptor_files.h"
 #include "platform/descriptor_positioned.h"
 #include "platform/descriptor_write.h"
@@ -70,6 +71,14 @@ int GravarParametrosMidia(const SaidaMidia *s, const unsigned char *parametros, 
     return Posicionar(s, TamCabecalhoMidia) || GravarBytesMidia(s, parametros, tamanhoParametros);
 }
 
+// The operation's message for a failed allocation.
+static void FaltouMemoria(const SaidaMidia *s) {
+    if (s->Atualizacao)
+        FormatarMensagem(s->msg, s->tamMsg, MsgAtuFaltouMemoria, s->Nome);
+    else
+        FormatarMensagem(s->msg, s->tamMsg, "%s", MsgGerFaltouMemoria);
+}
+
 int GravarComprovanteMidia(const SaidaMidia *s, const char *comprovante, int32_t tamanho) {
     int d = AbrirDescritorLeitura(comprovante);
     if (d < 0) {
@@ -79,7 +88,7 @@ int GravarComprovanteMidia(const SaidaMidia *s, const char *comprovante, int32_t
     unsigned char *bytes = (unsigned char *)malloc(tamanho > 0 ? (size_t)tamanho : 1);
     if (!bytes) {
         FecharDescritor(d);
-        FormatarMensagem(s->msg, s->tamMsg, s->MsgFaltouMemoria, s->Nome);
+        FaltouMemoria(s);
         return 1;
     }
     errno = 0;
@@ -110,7 +119,7 @@ int CopiarArquivoZipMidia(const SaidaMidia *s, const char *arquivo, int64_t tama
     unsigned char *pedaco = (unsigned char *)malloc(TamPedacoCopia);
     if (!pedaco) {
         FecharDescritor(d);
-        FormatarMensagem(s->msg, s->tamMsg, s->MsgFaltouMemoria, s->Nome);
+        FaltouMemoria(s);
         return 1;
     }
     ContextoMD5 md5;

@@ -12,7 +12,7 @@
 struct SaidaMidia {
     int Descritor;                 // open for writing; -1 once closed
     const char *Nome;              // the media's name, which write failures report
-    const char *MsgFaltouMemoria;  // the caller's text for a failed allocation (its %s: Nome)
+    int Atualizacao;               // 1 for an update, 0 for a generation: its memory message
     char *msg;
     int tamMsg;
 };

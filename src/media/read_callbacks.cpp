@@ -12,11 +12,11 @@
 
 static const char PrefixoAviso[] = "warning [";
 
-static ContextoThread *ContextoDoCallback(const char *linhaErro);
+static ContextoThread *ContextoDoCallback(int codigoErro);
 static int ReceberTestado(void *contexto, char *bytes, size_t n);
 
 int ReceberSaidaUnzip(char *texto, unsigned long tamanho) {
-    ContextoThread *c = ContextoDoCallback(LogC2258);
+    ContextoThread *c = ContextoDoCallback(2258);
     if (!c) return 0;
 
     if (!c->SaidaMembro && !c->RotaAssinatura && !c->RotaResumo) {
@@ -53,7 +53,7 @@ void ConferirListagemUnzip(uint64_t tamanho, uint64_t tamanhoComprimido, unsigne
                            uint32_t crc, char cripto) {
     (void)tamanhoComprimido, (void)taxa, (void)mes, (void)dia, (void)ano, (void)hora;
     (void)minuto, (void)marca, (void)metodo, (void)crc, (void)cripto;
-    ContextoThread *c = ContextoDoCallback(LogC2259);
+    ContextoThread *c = ContextoDoCallback(2259);
     if (!c || !membro) return;
 
     // A member that could not be written safely into a folder is noted for
@@ -87,7 +87,7 @@ void ConferirListagemUnzip(uint64_t tamanho, uint64_t tamanhoComprimido, unsigne
 int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const char *membro) {
     (void)pergunta;
     (void)membro;
-    ContextoThread *c = ContextoDoCallback(LogC2257);
+    ContextoThread *c = ContextoDoCallback(2257);
     if (!c || !resposta || tamanho < 1) return 0;
     size_t n = strnlen(c->SenhaMidia, TamSenhaMidia);
     if (n > (size_t)tamanho - 1) n = (size_t)tamanho - 1;
@@ -100,7 +100,7 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
 // lists ask for digests, and it is written into its temporary when an
 // extraction follows.
 int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto) {
-    ContextoThread *c = ContextoDoCallback(LogC2258);
+    ContextoThread *c = ContextoDoCallback(2258);
     if (!c) return PK_OK;
     int n = c->QuantidadeNomesTestados;
     c->ResumindoTestado = c->ResumirTestados && n < MaxNomesTestados;
@@ -117,7 +117,7 @@ int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **context
 // members), with its MD5 when it came out sound; the requested member is
 // the last one whose stored name, or base name, is the requested name.
 int TerminarTesteUnzip(const char *membro, int codigo) {
-    ContextoThread *c = ContextoDoCallback(LogC2258);
+    ContextoThread *c = ContextoDoCallback(2258);
     if (!c) return codigo;
     FecharTemporarioExtracao(c);
     int n = c->QuantidadeNomesTestados;
@@ -146,12 +146,15 @@ static int ReceberTestado(void *contexto, char *bytes, size_t n) {
     return PK_OK;
 }
 
-static ContextoThread *ContextoDoCallback(const char *linhaErro) {
+// The call's context; a failed slot read is logged under the callback's
+// code (2257, 2258 or 2259).
+static ContextoThread *ContextoDoCallback(int codigoErro) {
     int erro = 0;
     ContextoThread *c = ContextoAtual(&erro);
     if (!c && erro != 0) {
         char texto[256];
-        GravarLog(0, linhaErro, erro, TextoErroSistema(erro, texto, sizeof texto));
+        GravarLog(0, codigoErro == 2257 ? LogC2257 : codigoErro == 2259 ? LogC2259 : LogC2258, erro,
+                  TextoErroSistema(erro, texto, sizeof texto));
     }
     return c;
 }

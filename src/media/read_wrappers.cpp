@@ -18,10 +18,10 @@
 
 static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                       char *InfoAdicionais, char *Versao, char *msg, int tamMsg,
-                                      const char *linhaSlot, const char *linhaContexto,
-                                      const char *codigoClasse, const char *mensagemClasse);
+                                      ExportacaoLeitura exportacao);
 static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const char *formato, ...)
     __attribute__((format(printf, 4, 5)));
+static void LogarFalhaContexto(ExportacaoLeitura exportacao, int noSlot, int erro);
 
 VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                        char *ChaveSeguranca, char *Senha, char *NomeArquivoNaMidia,
@@ -32,7 +32,7 @@ VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char
               (unsigned)(uintptr_t)ChaveSeguranca, (unsigned)(uintptr_t)Senha,
               TextoOuNulo(NomeArquivoNaMidia), TextoOuNulo(NomeArquivoDestino),
               (unsigned)(uintptr_t)msg, tamMsg);
-    ContextoThread *c = PublicarContextoWrapper(LogC2224, LogC2256);
+    ContextoThread *c = PublicarContextoWrapper(LeituraObterArquivo);
     if (!c) return 1;
 
     int recusado = 0;
@@ -63,24 +63,26 @@ VormelioLong InfoMidiaZUV_ObterInfoAdicionais(char *NomeArquivo, char *TipoClass
               (unsigned)(uintptr_t)InfoAdicionais, (unsigned)(uintptr_t)Versao,
               (unsigned)(uintptr_t)msg, tamMsg);
     return LerInfoAdicionais(NomeArquivo, TipoClasse, TipoDocumento, InfoAdicionais, Versao, msg,
-                             tamMsg, LogC2249, LogC2250, "E#C2202", MsgC2202);
+                             tamMsg, LeituraInfoAdicionais);
 }
 
 VormelioLong ObterInfoAdicionaisMidiaZUV(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                          char *InfoAdicionais, char *Versao, char *msg, int tamMsg) {
     SERIALIZAR_MIDIA();
     return LerInfoAdicionais(NomeArquivo, TipoClasse, TipoDocumento, InfoAdicionais, Versao, msg,
-                             tamMsg, LogC2225, LogC2260, "E#C2247", MsgC2247);
+                             tamMsg, LeituraObterInfoAdicionais);
 }
 
 static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char *TipoDocumento,
                                       char *InfoAdicionais, char *Versao, char *msg, int tamMsg,
-                                      const char *linhaSlot, const char *linhaContexto,
-                                      const char *codigoClasse, const char *mensagemClasse) {
-    ContextoThread *c = PublicarContextoWrapper(linhaSlot, linhaContexto);
+                                      ExportacaoLeitura exportacao) {
+    ContextoThread *c = PublicarContextoWrapper(exportacao);
     if (!c) return 1;
     if (!ClasseValida(TipoClasse)) {
-        RecusarArgumento(codigoClasse, msg, tamMsg, mensagemClasse, TextoOuNulo(TipoClasse));
+        if (exportacao == LeituraInfoAdicionais)
+            RecusarArgumento("E#C2202", msg, tamMsg, MsgC2202, TextoOuNulo(TipoClasse));
+        else
+            RecusarArgumento("E#C2247", msg, tamMsg, MsgC2247, TextoOuNulo(TipoClasse));
         DescartarContextoWrapper(c);
         return -1;
     }
@@ -90,6 +92,19 @@ static VormelioLong LerInfoAdicionais(char *NomeArquivo, char *TipoClasse, char 
                                            NivelLog, msg, tamMsg);
     DescartarContextoWrapper(c);
     return r;
+}
+
+// The export's line for a failed slot (noSlot) or context, with the
+// system's code and text.
+static void LogarFalhaContexto(ExportacaoLeitura exportacao, int noSlot, int erro) {
+    char texto[256];
+    TextoErroSistema(erro, texto, sizeof texto);
+    switch (exportacao) {
+    case LeituraObterArquivo: GravarLog(0, noSlot ? LogC2224 : LogC2256, erro, texto); break;
+    case LeituraInfoAdicionais: GravarLog(0, noSlot ? LogC2249 : LogC2250, erro, texto); break;
+    case LeituraObterInfoAdicionais: GravarLog(0, noSlot ? LogC2225 : LogC2260, erro, texto); break;
+    case LeituraTestaMidia: GravarLog(0, noSlot ? LogC2251 : LogC2252, erro, texto); break;
+    }
 }
 
 // An argument the export refuses: the message into msg, cut to fit, and
@@ -102,22 +117,21 @@ static int RecusarArgumento(const char *codigo, char *msg, int tamMsg, const cha
     return 1;
 }
 
-ContextoThread *PublicarContextoWrapper(const char *linhaSlot, const char *linhaContexto) {
-    char texto[256];
+ContextoThread *PublicarContextoWrapper(ExportacaoLeitura exportacao) {
     int erro = GarantirSlotContexto();
     if (erro != 0) {
-        GravarLog(0, linhaSlot, erro, TextoErroSistema(erro, texto, sizeof texto));
+        LogarFalhaContexto(exportacao, 1, erro);
         return nullptr;
     }
     ContextoThread *c = CriarContextoThread();
     if (!c) {
-        GravarLog(0, linhaContexto, 12, TextoErroSistema(12, texto, sizeof texto));
+        LogarFalhaContexto(exportacao, 0, 12);
         return nullptr;
     }
     erro = GravarSlotThread(SlotContexto, c);
     if (erro != 0) {
         free(c);
-        GravarLog(0, linhaContexto, erro, TextoErroSistema(erro, texto, sizeof texto));
+        LogarFalhaContexto(exportacao, 0, erro);
         return nullptr;
     }
     return c;

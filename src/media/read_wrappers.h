@@ -4,9 +4,18 @@
 
 #include "media/read_context.h"
 
+// The reading exports that make a context for the reader; each logs a
+// failure to make it with lines of its own.
+enum ExportacaoLeitura {
+    LeituraObterArquivo,         // InfoMidiaZUV_ObterArquivo
+    LeituraInfoAdicionais,       // InfoMidiaZUV_ObterInfoAdicionais
+    LeituraObterInfoAdicionais,  // ObterInfoAdicionaisMidiaZUV
+    LeituraTestaMidia,           // TestaMidiaZuv
+};
+
 // A fresh context published in the slot, or NULL after logging the failure
-// with the wrapper's own lines (level 0).
-ContextoThread *PublicarContextoWrapper(const char *linhaSlot, const char *linhaContexto);
+// with the export's own lines (level 0).
+ContextoThread *PublicarContextoWrapper(ExportacaoLeitura exportacao);
 // Frees the wrapper's context and empties the slot.
 void DescartarContextoWrapper(ContextoThread *c);
 

@@ -68,7 +68,7 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
 }
 
 SaidaMidia SaidaAtualizacao(ContextoAtualizacao *c) {
-    return SaidaMidia{RecursosAtualizacao.DescritorSaida, c->NomeArquivo, MsgAtuFaltouMemoria, c->msg, c->tamMsg};
+    return SaidaMidia{RecursosAtualizacao.DescritorSaida, c->NomeArquivo, 1, c->msg, c->tamMsg};
 }
 
 int FecharSaidaAtualizacao(ContextoAtualizacao *c) {

@@ -2,6 +2,7 @@
 // version from the version information of the library's file.
 #include "media/version.h"
 
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,7 +20,7 @@ namespace {
 
 enum { TamNomeCompleto = 1000, TamTextoSistema = 512 };
 
-int Falhar(char *msg, int tamMsg, const char *formato, const char *nome, int erro);
+int Falhar(char *msg, int tamMsg, const char *formato, ...) __attribute__((format(printf, 3, 4)));
 
 }  // namespace
 
@@ -47,27 +48,28 @@ int ObterVersaoModulo(const char *nome, char *parte1, char *parte2, char *parte3
                       int tamMsg) {
     parte1[0] = parte2[0] = parte3[0] = '\0';
     if (msg && tamMsg > 0) msg[0] = '\0';
+    char texto[TamTextoSistema];  // the system's text of a failure
 
     void *modulo = AbrirModulo(nome, strcmp(nome, NomeModuloVormelio) == 0);
-    if (!modulo) return Falhar(msg, tamMsg, MsgVersaoNaoAchouDll, nome, errno);
+    if (!modulo) return Falhar(msg, tamMsg, MsgVersaoNaoAchouDll, nome, TextoErroSistema(errno, texto, sizeof texto));
     char arquivo[TamNomeCompleto];
     if (NomeArquivoModulo(modulo, arquivo, sizeof arquivo) != 0) {
         int erro = errno;
         LiberarModulo(modulo);
-        return Falhar(msg, tamMsg, MsgVersaoNaoAchouNomeDll, nome, erro);
+        return Falhar(msg, tamMsg, MsgVersaoNaoAchouNomeDll, nome, TextoErroSistema(erro, texto, sizeof texto));
     }
     uint32_t tamanho = TamanhoInfoVersao(arquivo);
     if (tamanho == 0) {
         int erro = errno;
         LiberarModulo(modulo);
-        return Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, erro);
+        return Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(erro, texto, sizeof texto));
     }
     unsigned char *bloco = (unsigned char *)malloc(tamanho);
     if (!bloco || LerInfoVersao(arquivo, tamanho, bloco) != 0) {
         int erro = bloco ? errno : ENOMEM;
         free(bloco);
         LiberarModulo(modulo);
-        return Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, erro);
+        return Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(erro, texto, sizeof texto));
     }
 
     const void *valor = nullptr;
@@ -76,8 +78,8 @@ int ObterVersaoModulo(const char *nome, char *parte1, char *parte2, char *parte3
     // The translation list must hold at least one entry: language and code page.
     if (ConsultarInfoVersao(bloco, tamanho, "\\VarFileInfo\\Translation", &valor, &tamValor) != 0 ||
         tamValor < 4) {
-        resultado = Falhar(msg, tamMsg, MsgVersaoNaoObteveLinguas, nome,
-                           tamValor < 4 && valor ? ENODATA : errno);
+        int erro = tamValor < 4 && valor ? ENODATA : errno;
+        resultado = Falhar(msg, tamMsg, MsgVersaoNaoObteveLinguas, nome, TextoErroSistema(erro, texto, sizeof texto));
     } else {
         const unsigned char *t = (const unsigned char *)valor;
         unsigned lingua = (unsigned)t[0] | (unsigned)t[1] << 8;
@@ -85,7 +87,7 @@ int ObterVersaoModulo(const char *nome, char *parte1, char *parte2, char *parte3
         char chave[64];
         snprintf(chave, sizeof chave, "\\StringFileInfo\\%04x%04x\\ProductVersion", lingua, pagina);
         if (ConsultarInfoVersao(bloco, tamanho, chave, &valor, &tamValor) != 0 || tamValor == 0) {
-            resultado = Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, errno);
+            resultado = Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(errno, texto, sizeof texto));
         } else {
             // The text ends at its NUL or at the value's end.
             char versao[TamMaximoInfoVersao + 1];
@@ -120,10 +122,12 @@ void PartesVersaoProduto(const char *versao, char *parte1, char *parte2, char *p
 
 namespace {
 
-int Falhar(char *msg, int tamMsg, const char *formato, const char *nome, int erro) {
-    char texto[TamTextoSistema];
-    TextoErroSistema(erro, texto, sizeof texto);
-    FormatarMensagem(msg, tamMsg, formato, nome, texto);
+// The message into msg, cut to fit: -1.
+int Falhar(char *msg, int tamMsg, const char *formato, ...) {
+    va_list argumentos;
+    va_start(argumentos, formato);
+    FormatarMensagemLista(msg, tamMsg, formato, argumentos);
+    va_end(argumentos);
     return -1;
 }
 

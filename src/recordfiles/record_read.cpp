@@ -18,7 +18,8 @@ enum ResultadoRegistro { RegistroLido = 1, FimArquivo = 0, FalhaRegistro = -1 };
 
 static int LerRegistro(void *registro, int32_t tamanhoRegistro, int codigoErro,
                        int codigoIncompleta, char *msg, int tamMsg, int *lidos);
-static int FalharLeitura(int codigo, char *msg, int tamMsg, const char *formato);
+static int FalharLeitura(int codigo, char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 4, 5)));
 
 int LerArquivoCripto(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
     GravarLog(3, "  LerArquivoCripto(%x, %d, %x, %d, %x)\n", PonteiroTraco(linha), tam,
@@ -34,7 +35,7 @@ int LerArquivoCripto(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
     if (LerRegistro(&registro, sizeof registro, 103, 127, msg, tamMsg, lidos) != RegistroLido)
         return -1;
     int tamanho = registro.tamanho;
-    if (tamanho >= tam) return FalharLeitura(104, msg, tamMsg, MSG_CRIPTO_SEM_ESPACO);
+    if (tamanho >= tam) return FalharLeitura(104, msg, tamMsg, MSG_CRIPTO_SEM_ESPACO, ArquivosCripto.nomeLeitura);
     Decripto(registro.linha, linha, tamanho);
     linha[tamanho] = '\0';
     *lidos = tamanho;
@@ -56,7 +57,7 @@ int LerArquivoAgenda(char *linha, int tam, char *msg, int tamMsg, int *lidos) {
     if (LerRegistro(&registro, sizeof registro, 109, 110, msg, tamMsg, lidos) != RegistroLido)
         return -1;
     int tamanho = registro.tamanho;
-    if (tamanho >= tam) return FalharLeitura(111, msg, tamMsg, MSG_CRIPTO_SEM_ESPACO);
+    if (tamanho >= tam) return FalharLeitura(111, msg, tamMsg, MSG_CRIPTO_SEM_ESPACO, ArquivosCripto.nomeLeitura);
     Decripto(registro.linha, linha, tamanho);
     linha[tamanho] = '\0';
     *lidos = tamanho;
@@ -88,7 +89,7 @@ int LerArquivoCriptoEx(char *linha, int tam, char *msg, int tamMsg, int *lidos, 
         FecharDescritorCripto(&ArquivosCripto.descritorLeitura);
         return -1;
     }
-    if (tamanho >= tam) return FalharLeitura(107, msg, tamMsg, MSG_CRIPTO_SEM_ESPACO);
+    if (tamanho >= tam) return FalharLeitura(107, msg, tamMsg, MSG_CRIPTO_SEM_ESPACO, ArquivosCripto.nomeLeitura);
 
     // One run: line, valor, complemento, check value.
     unsigned char claro[MAX_LINHA_CRIPTO_EX + TAM_VALOR_EX + TAM_COMPLEMENTO_EX + TAM_VERIFICADOR_EX];
@@ -128,15 +129,18 @@ static int LerRegistro(void *registro, int32_t tamanhoRegistro, int codigoErro,
         return FalhaRegistro;
     }
     if (lidosAgora < tamanhoRegistro) {
-        FalharLeitura(codigoIncompleta, msg, tamMsg, MSG_CRIPTO_LEITURA_INCOMPLETA);
+        FalharLeitura(codigoIncompleta, msg, tamMsg, MSG_CRIPTO_LEITURA_INCOMPLETA, ArquivosCripto.nomeLeitura);
         return FalhaRegistro;
     }
     return RegistroLido;
 }
 
-// A failure that names the read file and closes it: -1.
-static int FalharLeitura(int codigo, char *msg, int tamMsg, const char *formato) {
-    ReportarFalha(codigo, msg, tamMsg, formato, ArquivosCripto.nomeLeitura);
+// A failure of the read file, which it closes: -1.
+static int FalharLeitura(int codigo, char *msg, int tamMsg, const char *formato, ...) {
+    va_list argumentos;
+    va_start(argumentos, formato);
+    ReportarFalhaLista(codigo, msg, tamMsg, formato, argumentos);
+    va_end(argumentos);
     FecharDescritorCripto(&ArquivosCripto.descritorLeitura);
     return -1;
 }

@@ -2,6 +2,7 @@
 // user's store "My" into a detached PKCS #7 signature file beside the
 // output media.
 #include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,20 +46,21 @@ void Liberar(Recursos *r) {
     memset(r, 0, sizeof *r);
 }
 
-int FalharCertificado(Recursos *r, char *msg, int tamMsg, const char *formato) {
-    // The code and text are read before the releases can change them.
-    uint32_t codigo = UltimoErroCertificado();
-    char texto[512];
-    snprintf(texto, sizeof texto, "%s", TextoUltimoErroCertificado());
-    Liberar(r);
-    FormatarMensagem(msg, tamMsg, formato, codigo, texto);
-    return -1;
-}
+// A file's failure as the arguments of the messages that tell it: errno's
+// number, the path and errno's text.
+#define ERRO_ARQUIVO(caminho) (unsigned)errno, caminho, MensagensErrno(errno)
 
-int FalharArquivo(Recursos *r, char *msg, int tamMsg, const char *formato, const char *caminho) {
-    int numero = errno;
+// The message is written before the releases can change the error it
+// tells (the certificate services' last error, errno). -1.
+int Falhar(Recursos *r, char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 4, 5)));
+
+int Falhar(Recursos *r, char *msg, int tamMsg, const char *formato, ...) {
+    va_list argumentos;
+    va_start(argumentos, formato);
+    FormatarMensagemLista(msg, tamMsg, formato, argumentos);
+    va_end(argumentos);
     Liberar(r);
-    FormatarMensagem(msg, tamMsg, formato, (unsigned)numero, caminho, MensagensErrno(numero));
     return -1;
 }
 
@@ -72,7 +74,7 @@ int AcharCertificado(Recursos *r, const char *id, char *msg, int tamMsg) {
                              : ProcurarCertificadoPorTitular(r->repositorio, id);
     if (r->certificado) return 0;
     if (UltimoErroCertificado() != ERRO_CERT_NAO_ACHADO)
-        return FalharCertificado(r, msg, tamMsg, porHash ? MSG_E4525 : MSG_E4527);
+        return Falhar(r, msg, tamMsg, porHash ? MSG_E4525 : MSG_E4527, ERRO_CERTIFICADO);
     Liberar(r);
     FormatarMensagem(msg, tamMsg, porHash ? MSG_E4524 : MSG_E4526, id);
     return -1;
@@ -85,14 +87,14 @@ int AlimentarMensagem(Recursos *r, const char *caminho, int64_t tamanho, char *m
     unsigned char *bloco = (unsigned char *)malloc(TamanhoBloco);
     if (!bloco) {
         errno = ENOMEM;
-        return FalharArquivo(r, msg, tamMsg, MSG_E4510, caminho);
+        return Falhar(r, msg, tamMsg, MSG_E4510, ERRO_ARQUIVO(caminho));
     }
     int64_t restante = tamanho, posicao = 0;
     do {
         size_t lidos = restante > 0 ? fread(bloco, 1, TamanhoBloco, r->entrada) : 0;
         if (ferror(r->entrada)) {
             free(bloco);
-            return FalharArquivo(r, msg, tamMsg, MSG_E4510, caminho);
+            return Falhar(r, msg, tamMsg, MSG_E4510, ERRO_ARQUIVO(caminho));
         }
         if (restante > 0 && lidos == 0) {
             // The file shrank after its size was taken.
@@ -122,15 +124,15 @@ int AlimentarMensagem(Recursos *r, const char *caminho, int64_t tamanho, char *m
 int LiberarEmOrdem(Recursos *r, char *msg, int tamMsg) {
     MensagemCripto *mensagem = r->mensagem;
     r->mensagem = nullptr;
-    if (FecharMensagem(mensagem) != 0) return FalharCertificado(r, msg, tamMsg, MSG_E4530);
+    if (FecharMensagem(mensagem) != 0) return Falhar(r, msg, tamMsg, MSG_E4530, ERRO_CERTIFICADO);
     ChavePrivada *chave = r->chave;
     r->chave = nullptr;
-    if (LiberarChavePrivada(chave) != 0) return FalharCertificado(r, msg, tamMsg, MSG_E4531);
+    if (LiberarChavePrivada(chave) != 0) return Falhar(r, msg, tamMsg, MSG_E4531, ERRO_CERTIFICADO);
     LiberarContextoCertificado(r->certificado);
     r->certificado = nullptr;
     RepositorioCertificados *repositorio = r->repositorio;
     r->repositorio = nullptr;
-    if (FecharRepositorioCertificados(repositorio) != 0) return FalharCertificado(r, msg, tamMsg, MSG_E4532);
+    if (FecharRepositorioCertificados(repositorio) != 0) return Falhar(r, msg, tamMsg, MSG_E4532, ERRO_CERTIFICADO);
     return 0;
 }
 
@@ -151,34 +153,34 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
         return -1;
     }
 
-    if (!(r.repositorio = AbrirRepositorioCertificados("My"))) return FalharCertificado(&r, msg, tamMsg, MSG_E4500);
+    if (!(r.repositorio = AbrirRepositorioCertificados("My"))) return Falhar(&r, msg, tamMsg, MSG_E4500, ERRO_CERTIFICADO);
     char id[sizeof registro->IdCertificado];
     snprintf(id, sizeof id, "%.*s", (int)sizeof id - 1, registro->IdCertificado);
     if (AcharCertificado(&r, id, msg, tamMsg) != 0) return -1;
 
     char nome[TamanhoNome];
     if (ObterNomeCertificado(r.certificado, NOME_EXIBICAO_SIMPLES, 0, nome, sizeof nome) <= 1)
-        return FalharCertificado(&r, msg, tamMsg, MSG_E4501);
+        return Falhar(&r, msg, tamMsg, MSG_E4501, ERRO_CERTIFICADO);
     if (ObterNomeCertificado(r.certificado, NOME_RDN, 0, nome, sizeof nome) <= 1)
-        return FalharCertificado(&r, msg, tamMsg, MSG_E4502);
+        return Falhar(&r, msg, tamMsg, MSG_E4502, ERRO_CERTIFICADO);
 
     uint32_t especificacao = 0;
     if (AdquirirChavePrivada(r.certificado, &r.chave, &especificacao) != 0)
-        return FalharCertificado(&r, msg, tamMsg, MSG_E4503);
+        return Falhar(&r, msg, tamMsg, MSG_E4503, ERRO_CERTIFICADO);
     uint32_t tamInfo = 0;
     if (ObterPropriedadeCertificado(r.certificado, PROPRIEDADE_INFO_PROVEDOR_CHAVE, nullptr, &tamInfo) != 0)
-        return FalharCertificado(&r, msg, tamMsg, MSG_E4504);
+        return Falhar(&r, msg, tamMsg, MSG_E4504, ERRO_CERTIFICADO);
     void *infoProvedor = malloc(tamInfo ? tamInfo : 1);
     int lida = infoProvedor ? ObterPropriedadeCertificado(r.certificado, PROPRIEDADE_INFO_PROVEDOR_CHAVE,
                                                           infoProvedor, &tamInfo)
                             : (DefinirErroCertificado(ERRO_CERT_MEMORIA), -1);
     free(infoProvedor);
-    if (lida != 0) return FalharCertificado(&r, msg, tamMsg, MSG_E4505);
+    if (lida != 0) return Falhar(&r, msg, tamMsg, MSG_E4505, ERRO_CERTIFICADO);
 
-    if (!(r.entrada = AbrirStreamLeitura(entrada))) return FalharArquivo(&r, msg, tamMsg, MSG_E4506, entrada);
+    if (!(r.entrada = AbrirStreamLeitura(entrada))) return Falhar(&r, msg, tamMsg, MSG_E4506, ERRO_ARQUIVO(entrada));
     int64_t tamanho = 0;
     if (EstadoArquivo(entrada, &tamanho, nullptr, nullptr) != 0)
-        return FalharArquivo(&r, msg, tamMsg, MSG_E4507, entrada);
+        return Falhar(&r, msg, tamMsg, MSG_E4507, ERRO_ARQUIVO(entrada));
 
     // One signer with MD5, its key used as the exchange key; its certificate
     // travels in the message.
@@ -186,19 +188,19 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
     DadosBinarios certificado = {r.certificado->tamanhoCodificado, r.certificado->bytesCodificados};
     InfoMensagemAssinada info = {1, &assinante, 1, &certificado};
     uint32_t tamAssinatura = CalcularTamanhoMensagemAssinada(&info, (uint32_t)tamanho);
-    if (tamAssinatura == 0) return FalharCertificado(&r, msg, tamMsg, MSG_E4508);
+    if (tamAssinatura == 0) return Falhar(&r, msg, tamMsg, MSG_E4508, ERRO_CERTIFICADO);
     if (!(r.assinatura = (unsigned char *)malloc(tamAssinatura))) {
         DefinirErroCertificado(ERRO_CERT_MEMORIA);
-        return FalharCertificado(&r, msg, tamMsg, MSG_E4508);
+        return Falhar(&r, msg, tamMsg, MSG_E4508, ERRO_CERTIFICADO);
     }
-    if (!(r.mensagem = AbrirMensagemParaCodificar(&info))) return FalharCertificado(&r, msg, tamMsg, MSG_E4509);
+    if (!(r.mensagem = AbrirMensagemParaCodificar(&info))) return Falhar(&r, msg, tamMsg, MSG_E4509, ERRO_CERTIFICADO);
 
     if (AlimentarMensagem(&r, entrada, tamanho, msg, tamMsg) != 0) return -1;
     fclose(r.entrada);
     r.entrada = nullptr;
 
     if (ObterParametroMensagem(r.mensagem, PARAM_MSG_CONTEUDO, 0, r.assinatura, &tamAssinatura) != 0)
-        return FalharCertificado(&r, msg, tamMsg, MSG_E4512);
+        return Falhar(&r, msg, tamMsg, MSG_E4512, ERRO_CERTIFICADO);
     if (LiberarEmOrdem(&r, msg, tamMsg) != 0) return -1;
 
     // The path goes into the record before the file is created.
@@ -208,7 +210,7 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
     // written through, and an existing signature file is replaced.
     ArquivoNovo saida;
     if (PrepararArquivoNovo(&saida, caminhoAssinatura, NovoSubstituir) != 0)
-        return FalharArquivo(&r, msg, tamMsg, MSG_E4513, caminhoAssinatura);
+        return Falhar(&r, msg, tamMsg, MSG_E4513, ERRO_ARQUIVO(caminhoAssinatura));
     errno = 0;
     int32_t gravados = GravarDescritor(saida.descritor, r.assinatura, (int32_t)tamAssinatura);
     int erroGravacao = gravados != (int32_t)tamAssinatura ? (gravados < 0 && errno ? errno : EIO) : 0;
@@ -225,7 +227,7 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
     if (erroGravacao) {
         if (nomeado) RemoverArquivo(caminhoAssinatura);
         errno = erroGravacao;
-        return FalharArquivo(&r, msg, tamMsg, MSG_E4514, caminhoAssinatura);
+        return Falhar(&r, msg, tamMsg, MSG_E4514, ERRO_ARQUIVO(caminhoAssinatura));
     }
     Liberar(&r);
     return 0;

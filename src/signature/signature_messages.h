@@ -3,6 +3,10 @@
 #ifndef VORMELIO_SIGNATURE_MESSAGES_H
 #define VORMELIO_SIGNATURE_MESSAGES_H
 
+// The certificate services' last error, its code and its text: the
+// arguments of the messages that end in "Erro %u ...\n%s".
+#define ERRO_CERTIFICADO UltimoErroCertificado(), TextoUltimoErroCertificado()
+
 // Signing a file.
 #define MSG_E4500 "E#C4500: Erro %u ao tentar obter um certificado digital!\n%s"
 #define MSG_E4524 "E#C4524: Não achou o certificado com SHA1: %s\n"

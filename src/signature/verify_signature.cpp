@@ -3,6 +3,7 @@
 // the signature with the certificate the message carries, and that
 // certificate's validity period.
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,16 +34,18 @@ void FecharContexto(void) {
     ContextoVerificacao = nullptr;
 }
 
-// The last error's code and text into the message, cut to fit.
-void MensagemErro(char *msg, int tamMsg, const char *formato) {
-    uint32_t codigo = UltimoErroCertificado();
-    char texto[512];
-    snprintf(texto, sizeof texto, "%s", TextoUltimoErroCertificado());
-    FormatarMensagem(msg, tamMsg, formato, codigo, texto);
-}
+// The message (none when formato is null) is written before the releases
+// can change the error it tells. -1.
+int FalharFinal(RecursosFinal *r, char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 4, 5)));
 
-int FalharFinal(RecursosFinal *r, char *msg, int tamMsg, const char *formato) {
-    if (formato) MensagemErro(msg, tamMsg, formato);
+int FalharFinal(RecursosFinal *r, char *msg, int tamMsg, const char *formato, ...) {
+    if (formato) {
+        va_list argumentos;
+        va_start(argumentos, formato);
+        FormatarMensagemLista(msg, tamMsg, formato, argumentos);
+        va_end(argumentos);
+    }
     if (r->certificado) LiberarContextoCertificado(r->certificado);
     if (r->repositorio) FecharRepositorioCertificados(r->repositorio);
     free(r->infoAssinante);
@@ -68,7 +71,7 @@ int IniciarVerificacaoAssinatura(char *msg, int tamMsg) {
     FecharContexto();
     ContextoVerificacao = AbrirMensagemParaDecodificar();
     if (!ContextoVerificacao) {
-        MensagemErro(msg, tamMsg, MSG_E5300);
+        FormatarMensagem(msg, tamMsg, MSG_E5300, ERRO_CERTIFICADO);
         return -1;
     }
     return 0;
@@ -84,7 +87,7 @@ int AtualizarVerificacaoAssinatura(int final, const unsigned char *bytes, uint32
     int ok = quantidade <= (uint32_t)INT_MAX ? AtualizarMensagem(ContextoVerificacao, bytes, quantidade, final) == 0
                                              : (DefinirErroCertificado(ERRO_CERT_PARAMETRO), 0);
     if (!ok) {
-        MensagemErro(msg, tamMsg, MSG_E5307);
+        FormatarMensagem(msg, tamMsg, MSG_E5307, ERRO_CERTIFICADO);
         FecharContexto();
         return -1;
     }
@@ -100,10 +103,10 @@ int FinalizarVerificacaoAssinatura(const char *md5Esperado, char *msg, int tamMs
     unsigned char esperado[TamanhoResumo];
     int n = md5Esperado ? HexaParaBytes(md5Esperado, (int)strlen(md5Esperado), esperado, TamanhoResumo) : 0;
 
-    if (AtualizarMensagem(ContextoVerificacao, nullptr, 0, 1) != 0) return FalharFinal(&r, msg, tamMsg, MSG_E5308);
+    if (AtualizarMensagem(ContextoVerificacao, nullptr, 0, 1) != 0) return FalharFinal(&r, msg, tamMsg, MSG_E5308, ERRO_CERTIFICADO);
     unsigned char tipo[TamanhoResumo];
     int tamTipo = LerParametroCurto(PARAM_MSG_TIPO, tipo);
-    if (tamTipo != (int)sizeof(uint32_t)) return FalharFinal(&r, msg, tamMsg, MSG_E5309);
+    if (tamTipo != (int)sizeof(uint32_t)) return FalharFinal(&r, msg, tamMsg, MSG_E5309, ERRO_CERTIFICADO);
     uint32_t tipoMensagem;
     memcpy(&tipoMensagem, tipo, sizeof tipoMensagem);
     if (tipoMensagem != MSG_ASSINADA) {
@@ -114,9 +117,9 @@ int FinalizarVerificacaoAssinatura(const char *md5Esperado, char *msg, int tamMs
     // Content and computed hash: a failure leaves a note and the end goes on.
     unsigned char conteudo[TamanhoResumo], hash[TamanhoResumo];
     int tamConteudo = LerParametroCurto(PARAM_MSG_CONTEUDO, conteudo);
-    if (tamConteudo < 0) MensagemErro(msg, tamMsg, MSG_E5311);
+    if (tamConteudo < 0) FormatarMensagem(msg, tamMsg, MSG_E5311, ERRO_CERTIFICADO);
     int tamHash = LerParametroCurto(PARAM_MSG_HASH_CALCULADO, hash);
-    if (tamHash < 0) MensagemErro(msg, tamMsg, MSG_E5312);
+    if (tamHash < 0) FormatarMensagem(msg, tamMsg, MSG_E5312, ERRO_CERTIFICADO);
 
     if (md5Esperado && md5Esperado[0] && n >= 1) {
         if (tamConteudo >= 1) {
@@ -134,26 +137,26 @@ int FinalizarVerificacaoAssinatura(const char *md5Esperado, char *msg, int tamMs
 
     uint32_t tamInfo = 0;
     if (ObterParametroMensagem(ContextoVerificacao, PARAM_MSG_INFO_CERT_ASSINANTE, 0, nullptr, &tamInfo) != 0)
-        return FalharFinal(&r, msg, tamMsg, MSG_E5316);
+        return FalharFinal(&r, msg, tamMsg, MSG_E5316, ERRO_CERTIFICADO);
     if (!(r.infoAssinante = malloc(tamInfo ? tamInfo : 1))) {
         DefinirErroCertificado(ERRO_CERT_MEMORIA);
-        return FalharFinal(&r, msg, tamMsg, MSG_E5317);
+        return FalharFinal(&r, msg, tamMsg, MSG_E5317, ERRO_CERTIFICADO);
     }
     if (ObterParametroMensagem(ContextoVerificacao, PARAM_MSG_INFO_CERT_ASSINANTE, 0, r.infoAssinante, &tamInfo) != 0)
-        return FalharFinal(&r, msg, tamMsg, MSG_E5317);
-    if (!(r.repositorio = AbrirRepositorioMensagem(ContextoVerificacao))) return FalharFinal(&r, msg, tamMsg, MSG_E5318);
+        return FalharFinal(&r, msg, tamMsg, MSG_E5317, ERRO_CERTIFICADO);
+    if (!(r.repositorio = AbrirRepositorioMensagem(ContextoVerificacao))) return FalharFinal(&r, msg, tamMsg, MSG_E5318, ERRO_CERTIFICADO);
     r.certificado = ObterCertificadoDoTitular(r.repositorio, (const DadosCertificado *)r.infoAssinante);
     free(r.infoAssinante);
     r.infoAssinante = nullptr;
-    if (!r.certificado) return FalharFinal(&r, msg, tamMsg, MSG_E5319);
+    if (!r.certificado) return FalharFinal(&r, msg, tamMsg, MSG_E5319, ERRO_CERTIFICADO);
     char nome[TamanhoNome];
     if (ObterNomeCertificado(r.certificado, NOME_EXIBICAO_SIMPLES, 0, nome, sizeof nome) <= 1)
-        return FalharFinal(&r, msg, tamMsg, MSG_E5320);
+        return FalharFinal(&r, msg, tamMsg, MSG_E5320, ERRO_CERTIFICADO);
 
     // The signer is known: the notes do not survive.
     if (msg && tamMsg > 0) msg[0] = '\0';
     if (VerificarAssinaturaMensagem(ContextoVerificacao, r.certificado->info) != 0)
-        return FalharFinal(&r, msg, tamMsg, MSG_E5321);
+        return FalharFinal(&r, msg, tamMsg, MSG_E5321, ERRO_CERTIFICADO);
     int validade = VerificarValidadeTempo(0, r.certificado->info);
     if (validade != 0) {
         FormatarMensagem(msg, tamMsg, "%s", validade < 0 ? MSG_ANTES_VALIDADE : MSG_APOS_VALIDADE);
@@ -171,18 +174,18 @@ int VerificarAssinaturaCompleta(const unsigned char *bytes, uint32_t quantidade,
                                 int tamMsg) {
     FecharContexto();
     if (!(ContextoVerificacao = AbrirMensagemParaDecodificar())) {
-        MensagemErro(msg, tamMsg, MSG_E5301);
+        FormatarMensagem(msg, tamMsg, MSG_E5301, ERRO_CERTIFICADO);
         return -1;
     }
     if (AtualizarMensagem(ContextoVerificacao, bytes, quantidade, 1) != 0) {
-        MensagemErro(msg, tamMsg, MSG_E5302);
+        FormatarMensagem(msg, tamMsg, MSG_E5302, ERRO_CERTIFICADO);
         FecharContexto();
         return -1;
     }
     unsigned char valor[TamanhoResumo];
     uint32_t tipo;
     if (LerParametroCurto(PARAM_MSG_TIPO, valor) != (int)sizeof tipo) {
-        MensagemErro(msg, tamMsg, MSG_E5303);
+        FormatarMensagem(msg, tamMsg, MSG_E5303, ERRO_CERTIFICADO);
         FecharContexto();
         return -1;
     }
@@ -193,9 +196,9 @@ int VerificarAssinaturaCompleta(const unsigned char *bytes, uint32_t quantidade,
         return -1;
     }
     int tamConteudo = LerParametroCurto(PARAM_MSG_CONTEUDO, valor);
-    if (tamConteudo < 0) MensagemErro(msg, tamMsg, MSG_E5305);
+    if (tamConteudo < 0) FormatarMensagem(msg, tamMsg, MSG_E5305, ERRO_CERTIFICADO);
     int tamHash = LerParametroCurto(PARAM_MSG_HASH_CALCULADO, valor);
-    if (tamHash < 0) MensagemErro(msg, tamMsg, MSG_E5306);
+    if (tamHash < 0) FormatarMensagem(msg, tamMsg, MSG_E5306, ERRO_CERTIFICADO);
     if (semConteudo) *semConteudo = tamConteudo <= 0 ? 1 : 0;
     FecharContexto();
     return tamHash > 0 ? tamHash : 0;

@@ -6,6 +6,7 @@
 #include "zip/zip_build.h"
 
 #include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,7 +35,7 @@ struct MembroNovo {
     int utf8;
 };
 
-void Avisar(const ZPOPT *opcoes, const char *formato, const char *texto);
+void Avisar(const ZPOPT *opcoes, const char *formato, ...) __attribute__((format(printf, 2, 3)));
 int PedirSenha(const char *arquivo, char *senha);
 int PrepararMembro(const ZPOPT *opcoes, const char *caminho, MembroNovo *membro);
 int NomesRepetidos(const MembroNovo *membros, int quantidade);
@@ -121,11 +122,14 @@ int SufixoArmazenado(const char *nome) {
 
 namespace {
 
-void Avisar(const ZPOPT *opcoes, const char *formato, const char *texto) {
+void Avisar(const ZPOPT *opcoes, const char *formato, ...) {
     (void)opcoes;
     if (!lpZipUserFunctions || !lpZipUserFunctions->print) return;
     char linha[TamNomeMembro + 64];
-    int n = snprintf(linha, sizeof linha, formato, texto);
+    va_list argumentos;
+    va_start(argumentos, formato);
+    int n = vsnprintf(linha, sizeof linha, formato, argumentos);
+    va_end(argumentos);
     if (n < 0) return;
     if ((size_t)n >= sizeof linha) n = (int)sizeof linha - 1;
     lpZipUserFunctions->print(linha, (unsigned long)n);
