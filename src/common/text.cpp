@@ -78,6 +78,14 @@ void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...) {
     va_end(argumentos);
 }
 
+int FalharComMensagem(char *msg, int tamMsg, const char *formato, ...) {
+    va_list argumentos;
+    va_start(argumentos, formato);
+    FormatarMensagemLista(msg, tamMsg, formato, argumentos);
+    va_end(argumentos);
+    return -1;
+}
+
 void FormatarMensagemLista(char *msg, int tamMsg, const char *formato, va_list argumentos) {
     if (!msg || tamMsg < 1) return;
     if (!formato) {

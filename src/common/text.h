@@ -33,6 +33,9 @@ size_t CopiarParteCortada(char *saida, int tamanho, const char *inicio, size_t c
 // tamMsg bytes with its terminator; nothing when msg is null or tamMsg < 1.
 void FormatarMensagem(char *msg, int tamMsg, const char *formato, ...)
     __attribute__((format(printf, 3, 4)));
+// FormatarMensagem for a failure that returns at once: -1.
+int FalharComMensagem(char *msg, int tamMsg, const char *formato, ...)
+    __attribute__((format(printf, 3, 4)));
 // The same with the arguments of a variadic caller.
 void FormatarMensagemLista(char *msg, int tamMsg, const char *formato, va_list argumentos)
     __attribute__((format(printf, 3, 0)));

@@ -21,28 +21,24 @@ EstadoLog ControleLog = {
     0,
 };
 
+// A failure to create (or wait for) the mutex, reported as the use asks: NULL.
+static MutexSistema *FalharMutexLog(UsoMutexLog uso, int esperando, int erro) {
+    if (uso == MutexLogCalado) return nullptr;
+    char texto[256];
+    const char *t = TextoErroRuntime(erro, texto, sizeof texto);
+    if (uso == MutexLogEscrita)
+        EscreverErroPadrao(esperando ? ERRO_ESPERAR_MUTEX_ESCRITA : ERRO_CRIAR_MUTEX_ESCRITA, erro, t);
+    else
+        EscreverErroPadrao(esperando ? ERRO_ESPERAR_MUTEX_ABERTURA : ERRO_CRIAR_MUTEX_ABERTURA, erro, t);
+    NivelLog.store(0, std::memory_order_relaxed);
+    return nullptr;
+}
+
 MutexSistema *TomarMutexLog(UsoMutexLog uso) {
     int erro = 0;
-    char texto[256];
     MutexSistema *mutex = ObterMutexUnico(&ControleLog.mutex, &erro);
-    if (!mutex) {
-        if (uso != MutexLogCalado) {
-            const char *t = TextoErroRuntime(erro, texto, sizeof texto);
-            if (uso == MutexLogEscrita) EscreverErroPadrao(ERRO_CRIAR_MUTEX_ESCRITA, erro, t);
-            else EscreverErroPadrao(ERRO_CRIAR_MUTEX_ABERTURA, erro, t);
-            NivelLog.store(0, std::memory_order_relaxed);
-        }
-        return nullptr;
-    }
+    if (!mutex) return FalharMutexLog(uso, 0, erro);
     erro = EsperarMutex(mutex);
-    if (erro != 0) {
-        if (uso != MutexLogCalado) {
-            const char *t = TextoErroRuntime(erro, texto, sizeof texto);
-            if (uso == MutexLogEscrita) EscreverErroPadrao(ERRO_ESPERAR_MUTEX_ESCRITA, erro, t);
-            else EscreverErroPadrao(ERRO_ESPERAR_MUTEX_ABERTURA, erro, t);
-            NivelLog.store(0, std::memory_order_relaxed);
-        }
-        return nullptr;
-    }
+    if (erro != 0) return FalharMutexLog(uso, 1, erro);
     return mutex;
 }

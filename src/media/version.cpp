@@ -20,8 +20,6 @@ namespace {
 
 enum { TamNomeCompleto = 1000, TamTextoSistema = 512 };
 
-int Falhar(char *msg, int tamMsg, const char *formato, ...) __attribute__((format(printf, 3, 4)));
-
 }  // namespace
 
 VormelioLong VersaoVormelio(char *saida, char *msg, int tamMsg) {
@@ -51,25 +49,25 @@ int ObterVersaoModulo(const char *nome, char *parte1, char *parte2, char *parte3
     char texto[TamTextoSistema];  // the system's text of a failure
 
     void *modulo = AbrirModulo(nome, strcmp(nome, NomeModuloVormelio) == 0);
-    if (!modulo) return Falhar(msg, tamMsg, MsgVersaoNaoAchouDll, nome, TextoErroSistema(errno, texto, sizeof texto));
+    if (!modulo) return FalharComMensagem(msg, tamMsg, MsgVersaoNaoAchouDll, nome, TextoErroSistema(errno, texto, sizeof texto));
     char arquivo[TamNomeCompleto];
     if (NomeArquivoModulo(modulo, arquivo, sizeof arquivo) != 0) {
         int erro = errno;
         LiberarModulo(modulo);
-        return Falhar(msg, tamMsg, MsgVersaoNaoAchouNomeDll, nome, TextoErroSistema(erro, texto, sizeof texto));
+        return FalharComMensagem(msg, tamMsg, MsgVersaoNaoAchouNomeDll, nome, TextoErroSistema(erro, texto, sizeof texto));
     }
     uint32_t tamanho = TamanhoInfoVersao(arquivo);
     if (tamanho == 0) {
         int erro = errno;
         LiberarModulo(modulo);
-        return Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(erro, texto, sizeof texto));
+        return FalharComMensagem(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(erro, texto, sizeof texto));
     }
     unsigned char *bloco = (unsigned char *)malloc(tamanho);
     if (!bloco || LerInfoVersao(arquivo, tamanho, bloco) != 0) {
         int erro = bloco ? errno : ENOMEM;
         free(bloco);
         LiberarModulo(modulo);
-        return Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(erro, texto, sizeof texto));
+        return FalharComMensagem(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(erro, texto, sizeof texto));
     }
 
     const void *valor = nullptr;
@@ -79,7 +77,7 @@ int ObterVersaoModulo(const char *nome, char *parte1, char *parte2, char *parte3
     if (ConsultarInfoVersao(bloco, tamanho, "\\VarFileInfo\\Translation", &valor, &tamValor) != 0 ||
         tamValor < 4) {
         int erro = tamValor < 4 && valor ? ENODATA : errno;
-        resultado = Falhar(msg, tamMsg, MsgVersaoNaoObteveLinguas, nome, TextoErroSistema(erro, texto, sizeof texto));
+        resultado = FalharComMensagem(msg, tamMsg, MsgVersaoNaoObteveLinguas, nome, TextoErroSistema(erro, texto, sizeof texto));
     } else {
         const unsigned char *t = (const unsigned char *)valor;
         unsigned lingua = (unsigned)t[0] | (unsigned)t[1] << 8;
@@ -87,7 +85,7 @@ int ObterVersaoModulo(const char *nome, char *parte1, char *parte2, char *parte3
         char chave[64];
         snprintf(chave, sizeof chave, "\\StringFileInfo\\%04x%04x\\ProductVersion", lingua, pagina);
         if (ConsultarInfoVersao(bloco, tamanho, chave, &valor, &tamValor) != 0 || tamValor == 0) {
-            resultado = Falhar(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(errno, texto, sizeof texto));
+            resultado = FalharComMensagem(msg, tamMsg, MsgVersaoNaoObteveVersao, nome, TextoErroSistema(errno, texto, sizeof texto));
         } else {
             // The text ends at its NUL or at the value's end.
             char versao[TamMaximoInfoVersao + 1];
@@ -119,16 +117,3 @@ void PartesVersaoProduto(const char *versao, char *parte1, char *parte2, char *p
         campo = proximo ? SepararCampo(nullptr, ".,", &proximo) : nullptr;
     }
 }
-
-namespace {
-
-// The message into msg, cut to fit: -1.
-int Falhar(char *msg, int tamMsg, const char *formato, ...) {
-    va_list argumentos;
-    va_start(argumentos, formato);
-    FormatarMensagemLista(msg, tamMsg, formato, argumentos);
-    va_end(argumentos);
-    return -1;
-}
-
-}  // namespace

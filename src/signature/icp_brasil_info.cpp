@@ -109,16 +109,6 @@ Classe ClasseDoTitular(const char *titular, Linha *l) {
     }
 }
 
-// The message into msg, cut to fit: -1.
-int FalharComErro(char *msg, int tamMsg, const char *formato, ...) __attribute__((format(printf, 3, 4)));
-
-int FalharComErro(char *msg, int tamMsg, const char *formato, ...) {
-    va_list argumentos;
-    va_start(argumentos, formato);
-    FormatarMensagemLista(msg, tamMsg, formato, argumentos);
-    va_end(argumentos);
-    return -1;
-}
 
 // Appends the items of the alternative name's entries: 0, or -1 with a message.
 int AcrescentarNomesAlternativos(Linha *l, const ExtensaoCertificado *extensao, Classe classe, char *msg,
@@ -126,7 +116,7 @@ int AcrescentarNomesAlternativos(Linha *l, const ExtensaoCertificado *extensao, 
     alignas(16) unsigned char area[TamanhoDecodificado];
     uint32_t tamanho = sizeof area;
     if (DecodificarNomeAlternativo(extensao->valor.bytes, extensao->valor.tamanho, area, &tamanho) != 0)
-        return FalharComErro(msg, tamMsg, MSG_E4703, TextoUltimoErroCertificado());
+        return FalharComMensagem(msg, tamMsg, MSG_E4703, TextoUltimoErroCertificado());
     const NomeAlternativo *nomes = (const NomeAlternativo *)area;
     for (uint32_t i = 0; i < nomes->quantidade; i++) {
         const EntradaNomeAlternativo *e = &nomes->entradas[i];
@@ -136,7 +126,7 @@ int AcrescentarNomesAlternativos(Linha *l, const ExtensaoCertificado *extensao, 
             alignas(16) unsigned char areaValor[TamanhoDecodificado];
             uint32_t tamValor = sizeof areaValor;
             if (DecodificarValorNome(e->valor.bytes, e->valor.tamanho, areaValor, &tamValor) != 0)
-                return FalharComErro(msg, tamMsg, MSG_E4704, TextoUltimoErroCertificado());
+                return FalharComMensagem(msg, tamMsg, MSG_E4704, TextoUltimoErroCertificado());
             const ValorNome *valor = (const ValorNome *)areaValor;
             if (valor->tipoValor != VALOR_RDN_IMPRIMIVEL || classe == SemClasse) continue;
             for (const LinhaOutroNome &linha : linhasOutroNome)
@@ -155,7 +145,7 @@ int Montar(PCCERT_CONTEXT certificado, Linha *l, char *msg, int tamMsg) {
     if (!hash) DefinirErroCertificado(ERRO_CERT_MEMORIA);
     if (!hash || ObterPropriedadeCertificado(certificado, PROPRIEDADE_HASH_SHA1, hash, &tamHash) != 0) {
         free(hash);
-        return FalharComErro(msg, tamMsg, MSG_E4700, TextoUltimoErroCertificado());
+        return FalharComMensagem(msg, tamMsg, MSG_E4700, TextoUltimoErroCertificado());
     }
     Acrescentar(l, "HASH do Certificado=");
     for (uint32_t i = 0; i < tamHash; i++) Acrescentar(l, "%02x", hash[i]);
@@ -163,7 +153,7 @@ int Montar(PCCERT_CONTEXT certificado, Linha *l, char *msg, int tamMsg) {
 
     char titular[TamanhoTitular];
     if (ObterNomeCertificado(certificado, NOME_RDN, TEXTO_NOME_OID, titular, sizeof titular) <= 1)
-        return FalharComErro(msg, tamMsg, MSG_E4701, TextoUltimoErroCertificado());
+        return FalharComMensagem(msg, tamMsg, MSG_E4701, TextoUltimoErroCertificado());
     Classe classe = ClasseDoTitular(titular, l);
 
     // The serial's bytes are kept least significant first.
@@ -199,7 +189,7 @@ int ObterInfoICP_brasil(PCCERT_CONTEXT certificado, char *InfoCertificado, int *
     Linha l = {(char *)malloc(TamanhoTexto), 0};
     if (!l.texto) {
         DefinirErroCertificado(ERRO_CERT_MEMORIA);
-        return FalharComErro(msg, tamMsg, MSG_E4700, TextoUltimoErroCertificado());
+        return FalharComMensagem(msg, tamMsg, MSG_E4700, TextoUltimoErroCertificado());
     }
     l.texto[0] = '\0';
     int resultado = Montar(certificado, &l, msg, tamMsg);
