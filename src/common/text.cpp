@@ -63,6 +63,14 @@ char *SepararCampo(char *texto, const char *delimitadores, char **proximo) {
     return campo;
 }
 
+int TextoPresente(const char *texto) {
+    return texto && texto[strspn(texto, " ")] != '\0';
+}
+
+size_t CopiarTextoCortado(char *saida, int tamanho, const char *texto) {
+    return CopiarParteCortada(saida, tamanho, texto, tamanho < 1 ? 0 : strnlen(texto, (size_t)tamanho));
+}
+
 size_t CopiarParteCortada(char *saida, int tamanho, const char *inicio, size_t comprimento) {
     if (tamanho < 1 || !saida) return 0;
     size_t copiar = comprimento < (size_t)(tamanho - 1) ? comprimento : (size_t)(tamanho - 1);

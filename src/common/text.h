@@ -25,6 +25,14 @@ int VerificarDigitosCPF(const char *documento, char *msg, int tamMsg);
 int TestarVersaoParametros(int maior, int menor, int revisao, char *versao);
 int ConverterCampoNumerico(const void *campo, int tamanho);
 
+// 1 when the text holds something other than blanks (' '); 0 when it is
+// NULL, empty or blanks only.
+int TextoPresente(const char *texto);
+
+// Copies the text into saida, cut to fit tamanho bytes with its terminator;
+// nothing when tamanho < 1. The number copied.
+size_t CopiarTextoCortado(char *saida, int tamanho, const char *texto);
+
 // Copies at most tamanho - 1 of the comprimento bytes at inicio into saida
 // and ends them with a NUL; nothing when tamanho < 1. The number copied.
 size_t CopiarParteCortada(char *saida, int tamanho, const char *inicio, size_t comprimento);

@@ -20,7 +20,7 @@ char VersaoDll3[TamParteVersao] = "";
 
 void DefinirSenhaEmVigor(const char *senha) {
     SenhaEmVigor[0] = '\0';
-    if (!ArgumentoPresente(senha)) return;
+    if (!TextoPresente(senha)) return;
     size_t n = strnlen(senha, TamSenhaCabecalho);
     memcpy(SenhaEmVigor, senha, n);
     SenhaEmVigor[n] = '\0';

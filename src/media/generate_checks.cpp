@@ -16,8 +16,8 @@ static int Falhar(ContextoGeracao *g, const char *mensagem) {
 
 int ConferirArgumentosGeracao(ContextoGeracao *g) {
     const ArgumentosMidia *a = g->a;
-    if (!ArgumentoPresente(a->ListaArquivos)) return Falhar(g, MsgGerFaltouLista);
-    if (!ArgumentoPresente(a->ArquivoSaida)) return Falhar(g, MsgGerFaltouSaida);
+    if (!TextoPresente(a->ListaArquivos)) return Falhar(g, MsgGerFaltouLista);
+    if (!TextoPresente(a->ArquivoSaida)) return Falhar(g, MsgGerFaltouSaida);
     if (EstadoArquivo(a->ArquivoSaida, nullptr, nullptr, nullptr) == 0) {
         FormatarMensagem(a->msg, a->tamMsg, MsgGerJaExiste, a->ArquivoSaida);
         return 1;
@@ -44,7 +44,7 @@ int ConferirArgumentosGeracao(ContextoGeracao *g) {
 
 int ConferirCamposGeracao(ContextoGeracao *g) {
     const ArgumentosMidia *a = g->a;
-    if (ArgumentoPresente(a->ArquivoComprovante)) {
+    if (TextoPresente(a->ArquivoComprovante)) {
         snprintf(g->CaminhoComprovante, sizeof g->CaminhoComprovante, "%.*s",
                  TamCaminhoComprovante, a->ArquivoComprovante);
         if (EstadoArquivo(g->CaminhoComprovante, nullptr, nullptr, nullptr) != 0) {
@@ -52,21 +52,21 @@ int ConferirCamposGeracao(ContextoGeracao *g) {
             return 1;
         }
     }
-    if (!ArgumentoPresente(a->TipoClasse)) return Falhar(g, MsgGerFaltouClasse);
+    if (!TextoPresente(a->TipoClasse)) return Falhar(g, MsgGerFaltouClasse);
     int padrao = strncmp(a->TipoClasse, ClassePadrao, strlen(ClassePadrao)) == 0;
     int especial = strncmp(a->TipoClasse, ClasseEspecial, strlen(ClasseEspecial)) == 0;
     if (!padrao && !especial) {
         FormatarMensagem(a->msg, a->tamMsg, MsgGerClasseInvalida, a->TipoClasse);
         return 1;
     }
-    if (!ArgumentoPresente(a->TipoDocumento)) return Falhar(g, MsgGerFaltouTipoDocumento);
-    if (!ArgumentoPresente(a->DescricaoDocumento) && especial) return Falhar(g, MsgGerFaltouDescricao);
-    if (!ArgumentoPresente(a->ChaveSeguranca)) return Falhar(g, MsgGerFaltouChave);
+    if (!TextoPresente(a->TipoDocumento)) return Falhar(g, MsgGerFaltouTipoDocumento);
+    if (!TextoPresente(a->DescricaoDocumento) && especial) return Falhar(g, MsgGerFaltouDescricao);
+    if (!TextoPresente(a->ChaveSeguranca)) return Falhar(g, MsgGerFaltouChave);
     const char *opcoes = a->OpcoesFuncionamento;
-    if (!ArgumentoPresente(opcoes)) return Falhar(g, MsgGerFaltouOpcoes);
+    if (!TextoPresente(opcoes)) return Falhar(g, MsgGerFaltouOpcoes);
     if (opcoes[0] < '0' || opcoes[0] > '3') return Falhar(g, MsgGerAutenticacaoInvalida);
     if (opcoes[1] != '\0' && opcoes[1] != '0' && opcoes[1] != '1')
         return Falhar(g, MsgGerCarimboInvalido);
-    if (!ArgumentoPresente(a->UFDestino) && !padrao) return Falhar(g, MsgGerFaltouUF);
+    if (!TextoPresente(a->UFDestino) && !padrao) return Falhar(g, MsgGerFaltouUF);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "media/generation.h"
 #include "media/generation_texts.h"
 
-static const char *PresenteOuVazio(const char *valor) { return ArgumentoPresente(valor) ? valor : ""; }
+static const char *PresenteOuVazio(const char *valor) { return TextoPresente(valor) ? valor : ""; }
 static const char *NaoVazio(const char *valor) { return valor && valor[0] ? valor : ""; }
 
 int MontarCabecalhoGeracao(ContextoGeracao *g) {

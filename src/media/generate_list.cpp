@@ -16,7 +16,6 @@
 
 static int GuardarEntrada(const EntradaLista *entrada, void *dados);
 static const char *NomeReservado(const char *caminho);
-static void CopiarCortado(char *destino, size_t tamanho, const char *origem);
 static int CriarPastaAssinaturas(ContextoGeracao *g);
 
 int LerListaGeracao(ContextoGeracao *g) {
@@ -41,7 +40,7 @@ static int GuardarEntrada(const EntradaLista *entrada, void *dados) {
         return 1;
     }
     ArquivosEntrada *e = &g->Entradas[g->QuantidadeEntradas];
-    CopiarCortado(e->Arquivo.Caminho, sizeof e->Arquivo.Caminho, primeiro);
+    CopiarTextoCortado(e->Arquivo.Caminho, sizeof e->Arquivo.Caminho, primeiro);
     for (char *p = e->Arquivo.Caminho; *p; p++)
         if (*p == '/') *p = '\\';
     if (EstadoArquivo(e->Arquivo.Caminho, &e->Arquivo.Tamanho, &e->Arquivo.DataModificacao, nullptr) != 0) {
@@ -105,8 +104,4 @@ static int CriarPastaAssinaturas(ContextoGeracao *g) {
         return 1;
     }
     return 0;
-}
-
-static void CopiarCortado(char *destino, size_t tamanho, const char *origem) {
-    snprintf(destino, tamanho, "%s", origem);
 }

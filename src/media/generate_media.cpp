@@ -70,7 +70,7 @@ VormelioLong Vormelio(char *ArquivoOrigem, char *ExtensaoDestino, char *ArquivoS
         return 1;
     }
     snprintf(lista, tamanho, "%s,%s,0;", origem, extensao);
-    if (!ArgumentoPresente(UFDestino)) {
+    if (!TextoPresente(UFDestino)) {
         free(lista);
         FormatarMensagem(msg, tamMsg, MsgGerFaltouUF);
         return 1;
@@ -84,13 +84,6 @@ VormelioLong Vormelio(char *ArquivoOrigem, char *ExtensaoDestino, char *ArquivoS
                                 InfoAdicionais, semSenha, msg, tamMsg);
     free(lista);
     return r;
-}
-
-int ArgumentoPresente(const char *valor) {
-    if (!valor) return 0;
-    for (const char *p = valor; *p; p++)
-        if (*p != ' ') return 1;
-    return 0;
 }
 
 // What a call leaves: on failure no output and no temporary archive; on

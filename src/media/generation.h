@@ -45,9 +45,6 @@ int TestarMidiaGeracao(ContextoGeracao *g);
 // The plain archive of a call without password, as the output.
 int GravarArquivoSimplesGeracao(ContextoGeracao *g);
 
-// Presence of a text argument: not null and not blank-only.
-int ArgumentoPresente(const char *valor);
-
 // ---- Shared with the update ---------------------------------------------
 
 // The password the archive callbacks hand out, and the library's version

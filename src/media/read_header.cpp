@@ -22,7 +22,6 @@ static const char *const NomesSemSenha[] = {"Validacao.resumo", "Validacao2.resu
 
 static int ConferirSenha(ContextoThread *c, const ArgumentosLeitura *a);
 static int ConferirCampo(const unsigned char *cabecalho, CampoCabecalho campo, const char *esperado);
-static int TemTextoNaoBranco(const char *texto);
 
 int LerCabecalhoMidia(ContextoThread *c, const ArgumentosLeitura *a, unsigned char *cabecalho) {
     if (!a->NomeArquivo || !a->NomeArquivo[0])
@@ -175,8 +174,8 @@ static int ConferirSenha(ContextoThread *c, const ArgumentosLeitura *a) {
             if (strcmp(a->NomeArquivoNaMidia, nome) == 0) aplica = 0;
     }
     if (!aplica) return 0;
-    int midiaTem = TemTextoNaoBranco(c->SenhaMidia);
-    int chamadorDa = a->Senha && TemTextoNaoBranco(a->Senha);
+    int midiaTem = TextoPresente(c->SenhaMidia);
+    int chamadorDa = a->Senha && TextoPresente(a->Senha);
     if (midiaTem && chamadorDa) {
         if (strcmp(a->Senha, c->SenhaMidia) != 0)
             return FalhaLeitura(a, "E#C2240", 1, "%s", MsgC2240);
@@ -196,8 +195,3 @@ static int ConferirCampo(const unsigned char *cabecalho, CampoCabecalho campo, c
     return strcmp(valor, esperado) == 0 ? 0 : 1;
 }
 
-static int TemTextoNaoBranco(const char *texto) {
-    for (; *texto; texto++)
-        if (*texto != ' ') return 1;
-    return 0;
-}

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "common/scrambler.h"
+#include "common/text.h"
 #include "media/format.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
@@ -19,7 +20,6 @@ struct ContagemListas {
 
 static int TratarEntrada(const EntradaLista *entrada, void *dados);
 static int AcharTestado(const ContextoThread *c, const char *nome);
-static void CopiarCortado(char *destino, size_t tamanho, const char *origem);
 
 int ConferirListasMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     int32_t l1 = c->TamanhoParametrosLido;
@@ -69,19 +69,19 @@ static int TratarEntrada(const EntradaLista *entrada, void *dados) {
         return 0;
     }
     ArquivosEntrada *r = &c->Entradas[c->QuantidadeEntradas];
-    CopiarCortado(r->Arquivo.Caminho, sizeof r->Arquivo.Caminho, base);
+    CopiarTextoCortado(r->Arquivo.Caminho, sizeof r->Arquivo.Caminho, base);
     contagem->achados++;
     if (entrada->Quantidade >= 4 && entrada->Parametros[3][0]) {
         char assinatura[TamParametroEntrada + 8];
         snprintf(assinatura, sizeof assinatura, "%s.%s", base, "p7b");
         if (AcharTestado(c, assinatura) >= 0) {
-            CopiarCortado(r->Assinatura.Caminho, sizeof r->Assinatura.Caminho, assinatura);
+            CopiarTextoCortado(r->Assinatura.Caminho, sizeof r->Assinatura.Caminho, assinatura);
             contagem->achados++;
         }
         contagem->esperados++;
     }
     if (entrada->Quantidade >= 5 && entrada->Parametros[4][0])
-        CopiarCortado(r->Arquivo.MD5Esperado, sizeof r->Arquivo.MD5Esperado, entrada->Parametros[4]);
+        CopiarTextoCortado(r->Arquivo.MD5Esperado, sizeof r->Arquivo.MD5Esperado, entrada->Parametros[4]);
     c->QuantidadeEntradas++;
     contagem->esperados++;
     return 0;
@@ -93,10 +93,4 @@ static int AcharTestado(const ContextoThread *c, const char *nome) {
     for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++)
         if (c->NomesTestados[i] && NomeSelecionado(c->NomesTestados[i], nome)) return i;
     return -1;
-}
-
-static void CopiarCortado(char *destino, size_t tamanho, const char *origem) {
-    size_t n = strnlen(origem, tamanho - 1);
-    memcpy(destino, origem, n);
-    destino[n] = '\0';
 }

@@ -38,9 +38,9 @@ VormelioLong InfoMidiaZUV_ObterArquivo(char *NomeArquivo, char *TipoClasse, char
     int recusado = 0;
     if (!ClasseValida(TipoClasse))
         recusado = RecusarArgumento("E#C2203", msg, tamMsg, MsgC2203, TextoOuNulo(TipoClasse));
-    else if (TextoVazio(NomeArquivoNaMidia))
+    else if (!TextoPresente(NomeArquivoNaMidia))
         recusado = RecusarArgumento("E#C2204", msg, tamMsg, "%s", MsgC2204);
-    else if (TextoVazio(NomeArquivoDestino))
+    else if (!TextoPresente(NomeArquivoDestino))
         recusado = RecusarArgumento("E#C2205", msg, tamMsg, "%s", MsgC2205);
     if (recusado) {
         DescartarContextoWrapper(c);
@@ -143,13 +143,6 @@ void DescartarContextoWrapper(ContextoThread *c) {
 }
 
 const char *TextoOuNulo(const char *texto) { return texto ? texto : "(null)"; }
-
-int TextoVazio(const char *texto) {
-    if (!texto) return 1;
-    for (; *texto; texto++)
-        if (*texto != ' ') return 0;
-    return 1;
-}
 
 int ClasseValida(const char *classe) {
     return classe && (strcmp(classe, "CL_ESPECIAL") == 0 || strcmp(classe, "CL_PADRAO") == 0);

@@ -21,8 +21,6 @@ void DescartarContextoWrapper(ContextoThread *c);
 
 // A text for "%s" that may be NULL.
 const char *TextoOuNulo(const char *texto);
-// 1 when the text is NULL, empty or made of blanks only.
-int TextoVazio(const char *texto);
 // 1 when the class is one of the two the library knows, written exactly.
 int ClasseValida(const char *classe);
 

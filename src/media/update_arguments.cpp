@@ -9,24 +9,22 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int Presente(const char *texto);
 static char *ProximoToken(char **cursor, const char *delimitadores);
-static void CopiarLimitado(char *destino, const char *origem, size_t maximo);
 static int LerListaAtualizacao(ContextoAtualizacao *c);
 
 int LerArgumentosAtualizacao(ContextoAtualizacao *c) {
     memset(EntradasAtualizacao, 0, sizeof EntradasAtualizacao);
     c->QuantidadeEntradas = 0;
 
-    if (!Presente(c->ListaArquivos)) {
+    if (!TextoPresente(c->ListaArquivos)) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuFaltouLista);
         return 1;
     }
     if (LerListaAtualizacao(c) != 0) return 1;
 
     c->CaminhoComprovante[0] = '\0';
-    if (Presente(c->ArquivoComprovante)) {
-        CopiarLimitado(c->CaminhoComprovante, c->ArquivoComprovante, TamCaminhoComprovante);
+    if (TextoPresente(c->ArquivoComprovante)) {
+        CopiarTextoCortado(c->CaminhoComprovante, sizeof c->CaminhoComprovante, c->ArquivoComprovante);
         if (EstadoArquivo(c->CaminhoComprovante, nullptr, nullptr, nullptr) != 0) {
             FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoExisteArquivo, c->CaminhoComprovante);
             return 1;
@@ -35,15 +33,15 @@ int LerArgumentosAtualizacao(ContextoAtualizacao *c) {
 
     const char *classe = c->TipoClasse ? c->TipoClasse : "";
     c->Descricao = (c->DescricaoDocumento && c->DescricaoDocumento[0]) ? c->DescricaoDocumento : "";
-    if (!Presente(c->DescricaoDocumento) && strncmp(classe, "CL_ESPECIAL", 11) == 0) {
+    if (!TextoPresente(c->DescricaoDocumento) && strncmp(classe, "CL_ESPECIAL", 11) == 0) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuFaltouDescricao);
         return 1;
     }
-    if (!Presente(c->ChaveSeguranca)) {
+    if (!TextoPresente(c->ChaveSeguranca)) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuFaltouChave);
         return 1;
     }
-    if (!Presente(c->OpcoesFuncionamento)) {
+    if (!TextoPresente(c->OpcoesFuncionamento)) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuFaltouOpcoes);
         return 1;
     }
@@ -67,12 +65,12 @@ int LerArgumentosAtualizacao(ContextoAtualizacao *c) {
     char *versoes[3] = {c->VersaoMaior, c->VersaoMenor, c->VersaoRevisao};
     for (int i = 0; i < 3; i++) c->Versoes[i] = (versoes[i] && versoes[i][0]) ? versoes[i] : "";
 
-    c->UF = Presente(c->UFDestino) ? c->UFDestino : "";
-    if (!Presente(c->UFDestino) && strncmp(classe, "CL_PADRAO", 9) != 0) {
+    c->UF = TextoPresente(c->UFDestino) ? c->UFDestino : "";
+    if (!TextoPresente(c->UFDestino) && strncmp(classe, "CL_PADRAO", 9) != 0) {
         FormatarMensagem(c->msg, c->tamMsg, "%s", MsgAtuFaltouUF);
         return 1;
     }
-    c->Info = Presente(c->InfoAdicionais) ? c->InfoAdicionais : "";
+    c->Info = TextoPresente(c->InfoAdicionais) ? c->InfoAdicionais : "";
     return 0;
 }
 
@@ -100,7 +98,7 @@ static int LerListaAtualizacao(ContextoAtualizacao *c) {
             break;
         }
         DadosArquivo *arquivo = &EntradasAtualizacao[c->QuantidadeEntradas].Arquivo;
-        CopiarLimitado(arquivo->Caminho, caminho, sizeof arquivo->Caminho - 1);
+        CopiarTextoCortado(arquivo->Caminho, sizeof arquivo->Caminho, caminho);
         int64_t tamanhoArquivo = 0, modificacao = 0;
         if (EstadoArquivo(arquivo->Caminho, &tamanhoArquivo, &modificacao, nullptr) != 0) {
             FormatarMensagem(c->msg, c->tamMsg, MsgAtuNaoExisteArquivo, arquivo->Caminho);
@@ -113,7 +111,7 @@ static int LerListaAtualizacao(ContextoAtualizacao *c) {
             falhou = 1;
             break;
         }
-        CopiarLimitado(arquivo->ExtensaoDestino, extensao, sizeof arquivo->ExtensaoDestino - 1);
+        CopiarTextoCortado(arquivo->ExtensaoDestino, sizeof arquivo->ExtensaoDestino, extensao);
         char *numero = ProximoToken(&cursor, ";");
         arquivo->Numero = numero ? atoi(numero) : 0;
         arquivo->Tamanho = tamanhoArquivo;
@@ -152,13 +150,4 @@ static char *ProximoToken(char **cursor, const char *delimitadores) {
 }
 
 // Null, empty and blank-only texts count as absent.
-static int Presente(const char *texto) {
-    return texto && texto[strspn(texto, " ")] != '\0';
-}
 
-static void CopiarLimitado(char *destino, const char *origem, size_t maximo) {
-    size_t n = strlen(origem);
-    if (n > maximo) n = maximo;
-    memcpy(destino, origem, n);
-    destino[n] = '\0';
-}

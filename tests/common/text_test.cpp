@@ -30,6 +30,37 @@ TEST(FormatarMensagem, CutsToFitWithItsTerminator) {
     FormatarMensagem(nullptr, 10, "x");
 }
 
+TEST(TextoPresente, OnlyBlanksAreAbsent) {
+    // Only ' ' is a blank: a tab or a line end is text.
+    const struct {
+        const char *texto;
+        int presente;
+    } casos[] = {{nullptr, 0}, {"", 0}, {" ", 0}, {"   ", 0}, {" a ", 1}, {"\t", 1}, {"\n", 1}, {"x", 1}};
+    for (const auto &c : casos) EXPECT_EQ(TextoPresente(c.texto), c.presente) << (c.texto ? c.texto : "null");
+}
+
+TEST(CopiarTextoCortado, CutsToFitAndNeverReadsPastTheRoom) {
+    const struct {
+        int tamanho;
+        const char *esperado;
+    } casos[] = {{1, ""}, {2, "a"}, {4, "abc"}, {5, "abcd"}, {9, "abcd"}};
+    for (const auto &c : casos) {
+        char saida[12];
+        memset(saida, '#', sizeof saida);
+        EXPECT_EQ(CopiarTextoCortado(saida, c.tamanho, "abcd"), strlen(c.esperado));
+        EXPECT_STREQ(saida, c.esperado) << c.tamanho;
+        EXPECT_EQ(saida[c.tamanho], '#') << "wrote past the room " << c.tamanho;
+    }
+    // An unterminated source is read no further than the room needs.
+    const char sem[3] = {'x', 'y', 'z'};
+    char saida[3];
+    EXPECT_EQ(CopiarTextoCortado(saida, sizeof saida, sem), 2u);
+    EXPECT_STREQ(saida, "xy");
+    char intacta[2] = "q";
+    EXPECT_EQ(CopiarTextoCortado(intacta, 0, "abc"), 0u);
+    EXPECT_STREQ(intacta, "q");
+}
+
 TEST(CopiarSemBrancos, TrimsLeadingBlanksAndNulsAndTrailingBlanks) {
     struct Caso {
         std::string campo;
