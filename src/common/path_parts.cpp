@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "log/log.h"
+#include "platform/paths.h"
 
 void AlocarCopiar(char **destino, const char *origem) {
     if (!destino) return;
@@ -28,7 +29,7 @@ char *ObterNomeArquivo(const char *caminho, char *saida, int tamanho) {
     }
     if (!saida) return nullptr;
     if (!caminho) caminho = "";
-    const char *barra = strrchr(caminho, '\\');
+    const char *barra = UltimoSeparador(caminho, "\\");
     const char *nome = barra ? barra + 1 : caminho;
     size_t comprimento = strlen(nome);
     if (comprimento > (size_t)tamanho - 1) {
@@ -48,7 +49,7 @@ char *ObterDiretorioArquivo(const char *caminho, char *saida, int tamanho) {
     }
     if (!saida) return nullptr;
     if (!caminho) caminho = "";
-    const char *barra = strrchr(caminho, '\\');
+    const char *barra = UltimoSeparador(caminho, "\\");
     size_t comprimento = barra ? (size_t)(barra - caminho) : 0;
     if (comprimento > (size_t)tamanho - 1)
         GravarLog(0, "E#C3004: Erro interno! %d x %d\n", (int)comprimento, tamanho);

@@ -6,6 +6,7 @@
 #include "log/log.h"
 #include "platform/file_status.h"
 #include "platform/executable.h"
+#include "platform/paths.h"
 
 #include <string.h>
 
@@ -42,7 +43,7 @@ int AcharCaminhoPrograma(char *caminho, int tam, char *msg, int tamMsg, int *tam
     }
 
     char pasta[TamanhoCaminhoPrograma];
-    const char *barra = strrchr(longo, '/');
+    const char *barra = UltimoSeparador(longo, "/");
     if (barra == longo) {
         strcpy(pasta, "/");
     } else if (barra) {

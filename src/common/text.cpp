@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "log/log.h"
+#include "platform/paths.h"
 
 char *CopiarSemBrancos(const void *origem, int32_t tamanho, char *destino) {
     if (!destino) return destino;
@@ -138,8 +139,6 @@ const char *NomeBaseCaminho(const char *caminho) {
     char letra = caminho[0];
     if (((letra >= 'A' && letra <= 'Z') || (letra >= 'a' && letra <= 'z')) && caminho[1] == ':')
         caminho += 2;
-    const char *nome = caminho;
-    for (const char *p = caminho; *p; p++)
-        if (*p == '\\' || *p == '/') nome = p + 1;
-    return nome;
+    const char *barra = UltimoSeparador(caminho, "\\/");
+    return barra ? barra + 1 : caminho;
 }

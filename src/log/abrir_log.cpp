@@ -73,9 +73,7 @@ void NomeArquivoLog(char *saida, int tamanho) {
 // The log name without its folder and without its extension.
 static void FixarPrograma(void) {
     const char *nome = ControleLog.nomeLog ? ControleLog.nomeLog : "";
-    const char *barra = strrchr(nome, '\\');
-    const char *outra = strrchr(nome, '/');
-    if (outra && (!barra || outra > barra)) barra = outra;
+    const char *barra = UltimoSeparador(nome, "\\/");
     if (barra) nome = barra + 1;
     if (snprintf(ControleLog.programa, sizeof ControleLog.programa, "%s", nome) < 0)
         ControleLog.programa[0] = '\0';

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/file_replace.h"
 #include "platform/file_status.h"
+#include "platform/paths.h"
 #include "platform/text_files.h"
 
 #include <stdio.h>
@@ -22,9 +23,7 @@ int ArquivarLog(int indice) {
     char arquivo[TAM_NOME_BASE + 8];
     NomeArquivoLog(arquivo, sizeof arquivo);
     const char *base = ControleLog.nomeBase;
-    const char *barra = strrchr(base, '\\');
-    const char *outra = strrchr(base, '/');
-    if (outra && (!barra || outra > barra)) barra = outra;
+    const char *barra = UltimoSeparador(base, "\\/");
     if (barra) base = barra + 1;
     int movido = 0;
     int64_t modificacao = 0;

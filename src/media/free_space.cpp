@@ -6,6 +6,7 @@
 #include "media/generation.h"
 #include "media/generation_texts.h"
 #include "platform/disk_space.h"
+#include "platform/paths.h"
 #include "platform/system_error.h"
 
 #include <stdio.h>
@@ -15,10 +16,8 @@ int ConferirEspacoLivre(const char *arquivo, int64_t necessario, char *msg, int 
     // The folder: up to the last separator; else up to and with the last
     // ':'; else the current folder.
     char pasta[TamNomeGeracao + 2];
-    const char *barra = strrchr(arquivo, '\\');
-    const char *barraSistema = strrchr(arquivo, '/');
-    if (barraSistema && (!barra || barraSistema > barra)) barra = barraSistema;
-    const char *dois = strrchr(arquivo, ':');
+    const char *barra = UltimoSeparador(arquivo, "\\/");
+    const char *dois = UltimoSeparador(arquivo, ":");
     if (barra)
         snprintf(pasta, sizeof pasta, "%.*s", (int)(barra - arquivo), arquivo);
     else if (dois)

@@ -8,6 +8,7 @@
 #include "media/generation.h"
 #include "media/generation_texts.h"
 #include "platform/file_status.h"
+#include "platform/paths.h"
 
 static int Falhar(ContextoGeracao *g, const char *mensagem) {
     FormatarMensagem(g->a->msg, g->a->tamMsg, "%s", mensagem);
@@ -24,9 +25,7 @@ int ConferirArgumentosGeracao(ContextoGeracao *g) {
     }
     // The output's folder holds the temporary archive and the signature
     // files: the name up to its last separator, else the current folder.
-    const char *barra = strrchr(a->ArquivoSaida, '\\');
-    const char *barraSistema = strrchr(a->ArquivoSaida, '/');
-    if (barraSistema && (!barra || barraSistema > barra)) barra = barraSistema;
+    const char *barra = UltimoSeparador(a->ArquivoSaida, "\\/");
     int n = barra ? snprintf(g->PastaSaida, sizeof g->PastaSaida, "%.*s",
                              (int)(barra - a->ArquivoSaida), a->ArquivoSaida)
                   : snprintf(g->PastaSaida, sizeof g->PastaSaida, ".");

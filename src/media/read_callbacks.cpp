@@ -7,6 +7,7 @@
 #include "log/log.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
+#include "platform/paths.h"
 #include "platform/system_error.h"
 #include "signature/signature.h"
 
@@ -60,9 +61,7 @@ void ConferirListagemUnzip(uint64_t tamanho, uint64_t tamanhoComprimido, unsigne
     // the extraction, which then refuses before writing anything.
     char base[TamNomeLeitura];
     if (!c->NomeRecusado[0] && NomeExtracaoSeguro(membro, base, sizeof base) != 0) {
-        size_t n = strlen(membro);
-        int pasta = n > 0 && (membro[n - 1] == '/' || membro[n - 1] == '\\');
-        if (!pasta) {
+        if (!TerminaEmSeparador(membro, "/\\")) {
             strncpy(c->NomeRecusado, membro, sizeof c->NomeRecusado - 1);
             c->NomeRecusado[sizeof c->NomeRecusado - 1] = '\0';
         }

@@ -141,10 +141,7 @@ int LerMembroPreparado(const ContextoThread *c, const char *nome, DestinoMembro 
     return falhou ? -2 : 0;
 }
 
-static int EhPastaNoArquivo(const char *nome) {
-    size_t n = strlen(nome);
-    return n > 0 && (nome[n - 1] == '/' || nome[n - 1] == '\\');
-}
+static int EhPastaNoArquivo(const char *nome) { return TerminaEmSeparador(nome, "/\\"); }
 
 int MembroTestadoUnico(const ContextoThread *c, const char *nome) {
     int achado = -1;

@@ -12,6 +12,7 @@
 #include "media/update_texts.h"
 #include "platform/descriptor_files.h"
 #include "platform/file_create.h"
+#include "platform/paths.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -101,15 +102,13 @@ int RemoverArquivoAtualizacao(const char *nome) {
 
 void PastaDoArquivo(const char *nome, char *pasta, int tamanho) {
     const char *texto = nome ? nome : "";
-    const char *barra = strrchr(texto, '\\');
-    const char *outra = strrchr(texto, '/');
-    if (!barra || (outra && outra > barra)) barra = outra;
+    const char *barra = UltimoSeparador(texto, "\\/");
     size_t comprimento;
     if (barra) {
         comprimento = (size_t)(barra - texto);
         if (comprimento == 0) comprimento = 1;  // the root folder
     } else {
-        const char *doisPontos = strrchr(texto, ':');
+        const char *doisPontos = UltimoSeparador(texto, ":");
         if (!doisPontos) {
             snprintf(pasta, (size_t)tamanho, ".");
             return;

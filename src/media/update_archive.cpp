@@ -13,6 +13,7 @@
 #include "platform/file_create.h"
 #include "platform/file_replace.h"
 #include "platform/folder_access.h"
+#include "platform/paths.h"
 #include "platform/system_error.h"
 #include "platform/version_resource.h"
 #include "zip/zip_build.h"
@@ -78,9 +79,7 @@ static int NomearTemporario(ContextoAtualizacao *c) {
                          TextoErroSistema(erro, texto, sizeof texto));
         return 1;
     }
-    char *barra = strrchr(c->PastaBiblioteca, '/');
-    char *outra = strrchr(c->PastaBiblioteca, '\\');
-    if (!barra || (outra && outra > barra)) barra = outra;
+    char *barra = UltimoSeparador(c->PastaBiblioteca, "\\/");
     if (barra) *barra = '\0';
     char pastaMidia[TamCaminhoAtualizacao];
     PastaDoArquivo(c->DestinoMidia, pastaMidia, sizeof pastaMidia);

@@ -16,6 +16,7 @@
 
 #include "platform/cert_error.h"
 #include "platform/cert_openssl.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ int PastaRepositorio(const char *nome, char *saida, size_t tamanho) {
             n = snprintf(saida, tamanho, "%s", pasta);
         } else {
             // Other stores are folders beside "My".
-            const char *barra = strrchr(pasta, '/');
+            const char *barra = UltimoSeparador(pasta, "/");
             int base = barra ? (int)(barra - pasta) : 0;
             n = barra ? snprintf(saida, tamanho, "%.*s/%s", base, pasta, nome)
                       : snprintf(saida, tamanho, "%s", nome);

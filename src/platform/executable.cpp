@@ -37,7 +37,7 @@ int ObterNomeEntrada(const char *caminho, char *nome, int tamanho) {
     if (lstat(sistema, &st) != 0) return -1;
     size_t n = strlen(sistema);
     while (n > 1 && sistema[n - 1] == '/') sistema[--n] = '\0';
-    const char *barra = strrchr(sistema, '/');
+    const char *barra = UltimoSeparador(sistema, "/");
     const char *entrada = barra && barra[1] ? barra + 1 : sistema;
     if (strlen(entrada) >= (size_t)tamanho) {
         errno = ENAMETOOLONG;

@@ -48,7 +48,7 @@ int CriarOuEsvaziarDescritor(const char *caminho) {
 int PlantadoPorOutro(const char *caminho, const struct stat *st) {
     if (st->st_uid == geteuid()) return 0;
     char pasta[TAM_CAMINHO_SISTEMA];
-    const char *barra = strrchr(caminho, '/');
+    const char *barra = UltimoSeparador(caminho, "/");
     int n = !barra ? snprintf(pasta, sizeof pasta, ".")
             : barra == caminho ? snprintf(pasta, sizeof pasta, "/")
                                 : snprintf(pasta, sizeof pasta, "%.*s", (int)(barra - caminho), caminho);

@@ -57,7 +57,7 @@ static int GravarNoDisco(const char *sistema, int pasta) {
     char nome[TAM_CAMINHO_SISTEMA];
     snprintf(nome, sizeof nome, "%s", sistema);
     if (pasta) {
-        char *barra = strrchr(nome, '/');
+        char *barra = UltimoSeparador(nome, "/");
         if (!barra)
             strcpy(nome, ".");
         else if (barra == nome)

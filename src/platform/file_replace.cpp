@@ -83,7 +83,7 @@ int SubstituirArquivoGravado(const char *origem, const char *destino) {
     close(fd);
     if (rename(de, para) != 0) return -1;
     // The rename lives in the folder: flush it too, so that it survives a crash.
-    char *barra = strrchr(para, '/');
+    char *barra = UltimoSeparador(para, "/");
     if (!barra)
         strcpy(para, ".");
     else if (barra == para)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/file_create.h"
+#include "platform/paths.h"
 
 static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t tamanho,
                            struct stat *existente);
@@ -193,7 +194,7 @@ static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t 
 }
 
 static int PastaDe(const char *caminho, char *pasta, size_t tamanho) {
-    const char *barra = strrchr(caminho, '/');
+    const char *barra = UltimoSeparador(caminho, "/");
     int n = !barra ? snprintf(pasta, tamanho, ".")
             : barra == caminho ? snprintf(pasta, tamanho, "/")
                                 : snprintf(pasta, tamanho, "%.*s", (int)(barra - caminho), caminho);

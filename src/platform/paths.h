@@ -16,6 +16,27 @@
 // so a failure always carries the errno that tells why.
 int CaminhoSistema(const char *caminho, char *saida, size_t tamanho);
 
+// The last separator of a path, by the caller's rule: separadores lists the
+// characters that end a folder there ("\\/" for a Windows-form path, where
+// either slash does; "/" for a system path; "\\" where only the Windows
+// separator counts). NULL when the path has none.
+inline const char *UltimoSeparador(const char *caminho, const char *separadores) {
+    const char *ultimo = nullptr;
+    for (const char *p = caminho; *p; p++)
+        for (const char *s = separadores; *s; s++)
+            if (*p == *s) ultimo = p;
+    return ultimo;
+}
+inline char *UltimoSeparador(char *caminho, const char *separadores) {
+    return const_cast<char *>(UltimoSeparador(static_cast<const char *>(caminho), separadores));
+}
+// 1 when the path ends in one of the separadores (an archive member that
+// names a folder ends in "/" or "\\").
+inline int TerminaEmSeparador(const char *caminho, const char *separadores) {
+    const char *barra = UltimoSeparador(caminho, separadores);
+    return barra && barra[1] == '\0';
+}
+
 // The system's temporary folder with a trailing separator ($TMPDIR, else
 // "/tmp/"), written into saida. Its length, or 0 when it does not fit.
 int ObterPastaTemporariaSistema(char *saida, size_t tamanho);

@@ -155,7 +155,7 @@ int CompararModulo(struct dl_phdr_info *info, size_t, void *dados) {
     Busca *busca = (Busca *)dados;
     const char *caminho = info->dlpi_name;
     if (!caminho || !caminho[0]) return 0;
-    const char *base = strrchr(caminho, '/');
+    const char *base = UltimoSeparador(caminho, "/");
     base = base ? base + 1 : caminho;
     if (strncmp(base, "lib", 3) == 0) base += 3;
     size_t n = strcspn(base, ".");

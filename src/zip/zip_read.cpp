@@ -327,10 +327,8 @@ int NomeDoMembro(zip_t *za, zip_uint64_t i, char *saida, int tamanho) {
 }
 
 const char *NomeBase(const char *nome) {
-    const char *base = nome;
-    for (const char *p = nome; *p; p++)
-        if (*p == '/' || *p == '\\') base = p + 1;
-    return base;
+    const char *barra = UltimoSeparador(nome, "/\\");
+    return barra ? barra + 1 : nome;
 }
 
 int Incluido(const char *nome, int ifnc, char **ifnv, char *achados) {
@@ -597,10 +595,7 @@ int GravarNoArquivo(void *contexto, char *bytes, size_t n) {
     return fwrite(bytes, 1, n, (FILE *)contexto) == n ? PK_OK : PK_DISK;
 }
 
-int EhPasta(const char *nome) {
-    size_t n = strlen(nome);
-    return n > 0 && (nome[n - 1] == '/' || nome[n - 1] == '\\');
-}
+int EhPasta(const char *nome) { return TerminaEmSeparador(nome, "/\\"); }
 
 // Every member is written under its base name inside the folder, through a
 // temporary file that replaces the target only when the member came out
