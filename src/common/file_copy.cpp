@@ -3,7 +3,7 @@
 #include "common/coded_failure.h"
 #include "common/host_messages.h"
 #include "log/log.h"
-#include "platform/file_copy.h"
+#include "platform/file_transfer.h"
 #include "platform/system_error.h"
 
 #include <errno.h>

@@ -6,7 +6,7 @@
 #include "log/log.h"
 #include "media/update_resources.h"
 #include "media/update_texts.h"
-#include "platform/file_copy.h"
+#include "platform/file_transfer.h"
 #include "platform/file_exchange.h"
 #include "platform/system_error.h"
 

@@ -15,7 +15,7 @@
 #include "common/options.h"
 #include "common/scrambler.h"
 #include "common/text.h"
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
 #include "reading_support.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
 #include "media/read_context.h"
 #include "reading_support.h"

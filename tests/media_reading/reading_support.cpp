@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "log/controle_log.h"
+#include "log/log_state.h"
 
 VormelioLong Leitura::Executar() {
     char mensagem[1024];

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Vormelio.h"
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
 #include "record_files_support.h"
 

@@ -1,8 +1,8 @@
 // GravarLog: one timestamped line, formatted whatever its level; the writer
 // decides whether it reaches the file, waits in the memory log or is dropped.
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
-#include "log/log_textos.h"
+#include "log/log_texts.h"
 
 #include "platform/clock.h"
 #include "platform/process.h"

@@ -1,8 +1,8 @@
 // LogEvento: a line in the log and an information event in the system's
 // event log under the program name.
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
-#include "log/log_textos.h"
+#include "log/log_texts.h"
 
 #include "platform/event_log.h"
 

@@ -1,8 +1,8 @@
 // The memory log: lines kept in chains of 512-byte blocks taken from one
 // pool of 10,240 blocks. When the pool is used up the oldest messages give
 // their blocks to the new line.
-#include "log/controle_log.h"
-#include "log/log_textos.h"
+#include "log/log_state.h"
+#include "log/log_texts.h"
 
 #include "platform/console.h"
 #include "platform/descriptor_files.h"

@@ -1,7 +1,7 @@
 // Copying and moving files by Windows-form paths as the kernel's file
 // services do it (see paths.h for the path form).
-#ifndef VORMELIO_PLATFORM_FILE_COPY_H
-#define VORMELIO_PLATFORM_FILE_COPY_H
+#ifndef VORMELIO_PLATFORM_FILE_TRANSFER_H
+#define VORMELIO_PLATFORM_FILE_TRANSFER_H
 
 // Copies the bytes, permission bits and modification time of the file
 // origem to destino. With falharSeExistir non-zero an existing destino

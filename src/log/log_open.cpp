@@ -1,8 +1,8 @@
 // Opening the log file: its folder, program name and base name are fixed at
 // the first open; every open creates the file empty.
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
-#include "log/log_textos.h"
+#include "log/log_texts.h"
 
 #include "platform/console.h"
 #include "platform/environment.h"

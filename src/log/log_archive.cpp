@@ -1,6 +1,6 @@
 // ArquivarLog: moves the log file into the archive folder under a name that
 // carries its modification time.
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
 
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 // Hexadecimal dumps of a buffer as one log line.
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
-#include "log/log_textos.h"
+#include "log/log_texts.h"
 
 #include "platform/clock.h"
 #include "platform/process.h"

@@ -2,9 +2,9 @@
 // writes one line of the host's own.
 #include <Vormelio.h>
 
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
-#include "log/log_textos.h"
+#include "log/log_texts.h"
 
 #include "platform/text_files.h"
 

@@ -1,7 +1,7 @@
 // The log's own texts: its line formats, banners, markers and the messages
 // of its failures on the standard error stream.
-#ifndef VORMELIO_LOG_TEXTOS_H
-#define VORMELIO_LOG_TEXTOS_H
+#ifndef VORMELIO_LOG_TEXTS_H
+#define VORMELIO_LOG_TEXTS_H
 
 inline constexpr char PREFIXO_LINHA_LOG[] = "%02d/%02d %02d:%02d:%02d.%03d[%d.%d]:";
 inline constexpr char PREFIXO_LINHA_HEXA[] =

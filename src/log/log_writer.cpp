@@ -3,9 +3,9 @@
 // memory log while the level is 0, and replays that memory ahead of the next
 // line that reaches the file, so a line, its banner and the replay before it
 // are written as one unit.
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
-#include "log/log_textos.h"
+#include "log/log_texts.h"
 
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -1,8 +1,8 @@
 // The log's level and process-wide state, with fixed initial values: no
 // code runs at load time.
-#include "log/controle_log.h"
+#include "log/log_state.h"
 #include "log/log.h"
-#include "log/log_textos.h"
+#include "log/log_texts.h"
 
 #include "platform/console.h"
 

@@ -1,8 +1,8 @@
 // The log's process-wide state, shared by its opening, its writer and its
 // memory log. Every field except the open-pending flag is read and changed
 // under the log mutex; the flag is also tested without it, atomically.
-#ifndef VORMELIO_CONTROLE_LOG_H
-#define VORMELIO_CONTROLE_LOG_H
+#ifndef VORMELIO_LOG_STATE_H
+#define VORMELIO_LOG_STATE_H
 
 #include "platform/mutex.h"
 

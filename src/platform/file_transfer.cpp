@@ -1,5 +1,5 @@
 // File copy and move on POSIX calls: complete copies renamed into place.
-#include "platform/file_copy.h"
+#include "platform/file_transfer.h"
 
 #include "platform/file_replace.h"
 #include "platform/paths.h"
