@@ -1,5 +1,5 @@
 // An option parser and a line-field reader kept for the host program's
-// tools. They live in their own namespace and stay hidden in the library, so
+// tools; no export calls them today. They live in their own namespace and stay hidden in the library, so
 // they never take the place of the system's getopt in a host.
 #ifndef VORMELIO_OPTIONS_H
 #define VORMELIO_OPTIONS_H

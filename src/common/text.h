@@ -13,6 +13,9 @@ int HexaParaBytes(const char *hexa, int caracteres, unsigned char *saida, int ma
 // Field splitter that keeps empty fields.
 char *SepararCampo(char *texto, const char *delimitadores, char **proximo);
 
+int ConverterCampoNumerico(const void *campo, int tamanho);
+
+// ---- Kept for the calls that may use them: no export calls these today ----
 void AlocarCopiar(char **destino, const char *origem);
 char *ObterNomeArquivo(const char *caminho, char *saida, int tamanho);
 char *ObterDiretorioArquivo(const char *caminho, char *saida, int tamanho);
@@ -23,7 +26,7 @@ int VerificarDigitos(const char *documento, int digitos, int pesoInicial, int pe
 int VerificarDigitosCNPJ(const char *documento, char *msg, int tamMsg);
 int VerificarDigitosCPF(const char *documento, char *msg, int tamMsg);
 int TestarVersaoParametros(int maior, int menor, int revisao, char *versao);
-int ConverterCampoNumerico(const void *campo, int tamanho);
+// ---- End of the helpers no export calls ----
 
 // 1 when the text holds something other than blanks (' '); 0 when it is
 // NULL, empty or blanks only.

@@ -19,6 +19,11 @@ void GravarLog(int nivel, const char *formato, ...) __attribute__((format(printf
 // Opens the log file when the log does not count as opened; 0 or 1.
 int AbrirLog(void);
 
+// The writer every line passes through, under the log mutex.
+void EscreverLog(int nivel, const char *texto, int tamanho);
+void PedirReaberturaLog(void);
+
+// ---- Kept for the calls that may use them: no export calls these today ----
 // One line with a hexadecimal dump of a buffer.
 void GravarLogHexa(int nivel, const void *dados, int tamanho);
 void FormatarHexa(char *saida, int tamanho, const void *dados, int quantidade);
@@ -31,9 +36,6 @@ extern char PastaArquivoLog[260];
 // Moves a log file (0: this process's log) into the archive folder; 1 when
 // moved, else 0 (also when no folder is set).
 int ArquivarLog(int indice);
-
-// The writer every line passes through, under the log mutex.
-void EscreverLog(int nivel, const char *texto, int tamanho);
-void PedirReaberturaLog(void);
+// ---- End of the helpers no export calls ----
 
 #endif

@@ -127,7 +127,8 @@ void CabecalhoDoEnvelope(const unsigned char *envelope, unsigned char *cabecalho
 // without a receipt) and the archive part's offset in the file. 0; -1 when
 // a length is not a non-negative number; -2 when the parts do not fit in a
 // file of tamanhoArquivo bytes (give -1 to skip that test). inicioCabecalho
-// is 0, or the envelope's length when one leads the file.
+// is 0, or the envelope's length when one leads the file. The reader
+// (read_header.cpp) still does this work itself; no export calls it today.
 int LerPartesCabecalho(const unsigned char *cabecalho, int64_t inicioCabecalho,
                        int64_t tamanhoArquivo, int32_t *tamParametros,
                        int32_t *tamComprovante, int64_t *inicioArquivo);
