@@ -26,6 +26,20 @@ ContextoThread *CriarContextoThread(void) {
     return c;
 }
 
+ContextoThread *PublicarContextoNovo(int *erro) {
+    ContextoThread *c = CriarContextoThread();
+    if (!c) {
+        *erro = 12;
+        return nullptr;
+    }
+    *erro = GravarSlotThread(SlotContexto, c);
+    if (*erro != 0) {
+        free(c);
+        return nullptr;
+    }
+    return c;
+}
+
 ContextoThread *ContextoAtual(int *erro) {
     if (!__atomic_load_n(&SlotContextoAlocado, __ATOMIC_ACQUIRE)) {
         if (erro) *erro = 0;

@@ -69,6 +69,9 @@ int GarantirSlotContexto(void);
 // A zero-filled context with a closed descriptor and the first warning to
 // be dropped; NULL when there is no memory.
 ContextoThread *CriarContextoThread(void);
+// A fresh context published in the slot; NULL with the system's code in
+// *erro (12 when there is no memory), nothing then left published.
+ContextoThread *PublicarContextoNovo(int *erro);
 // The calling thread's context; *erro gets the system's code when the slot
 // cannot be read.
 ContextoThread *ContextoAtual(int *erro);

@@ -70,14 +70,8 @@ static int ObterContextoLeitura(char *DiretorioExtracao, ContextoThread **saida)
     if (c) {
         c->ContextoProprio = 0;
     } else {
-        c = CriarContextoThread();
+        c = PublicarContextoNovo(&erro);
         if (!c) {
-            GravarLog(0, LogC2254, 12, TextoErroSistema(12, texto, sizeof texto));
-            return 1;
-        }
-        erro = GravarSlotThread(SlotContexto, c);
-        if (erro != 0) {
-            free(c);
             GravarLog(0, LogC2254, erro, TextoErroSistema(erro, texto, sizeof texto));
             return 1;
         }

@@ -123,14 +123,8 @@ ContextoThread *PublicarContextoWrapper(ExportacaoLeitura exportacao) {
         LogarFalhaContexto(exportacao, 1, erro);
         return nullptr;
     }
-    ContextoThread *c = CriarContextoThread();
+    ContextoThread *c = PublicarContextoNovo(&erro);
     if (!c) {
-        LogarFalhaContexto(exportacao, 0, 12);
-        return nullptr;
-    }
-    erro = GravarSlotThread(SlotContexto, c);
-    if (erro != 0) {
-        free(c);
         LogarFalhaContexto(exportacao, 0, erro);
         return nullptr;
     }
