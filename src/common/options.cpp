@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "log/log.h"
+#include "platform/console.h"
 
 namespace vormelio {
 
@@ -45,7 +46,7 @@ int getopt(int argc, char *const argv[], const char *opcoes) {
     optopt = letra;
     const char *achada = opcoes ? strchr(opcoes, letra) : nullptr;
     if (letra == ':' || !achada) {
-        if (opterr) fprintf(stderr, "%s%s%c\n", argv[0], ": illegal option -- ", letra);
+        if (opterr) EscreverErroPadrao("%s%s%c\n", argv[0], ": illegal option -- ", letra);
         AvancarLetra(argumento);
         return letra == '?' ? '?' : 0;
     }
@@ -60,7 +61,7 @@ int getopt(int argc, char *const argv[], const char *opcoes) {
             optind++;
             posicaoOpcao = 1;
             if (opterr)
-                fprintf(stderr, "%s%s%c\n", argv[0], ": option requires an argument -- ", letra);
+                EscreverErroPadrao("%s%s%c\n", argv[0], ": option requires an argument -- ", letra);
             return 0;
         }
         posicaoOpcao = 1;

@@ -1,5 +1,6 @@
 // Conversions of file times and times into numbers.
 #include "common/text.h"
+#include "platform/clock.h"
 
 #include <time.h>
 
@@ -15,14 +16,13 @@ int64_t FileTimeParaSegundos(uint32_t alta, uint32_t baixa) {
 
 int64_t DataHoraNumerica(int64_t tempo) {
     if (tempo == 0) return 0;
-    time_t t = (time_t)tempo;
-    struct tm local;
-    if (!localtime_r(&t, &local)) return 0;
-    int64_t numero = local.tm_mday;
-    numero = numero * 100 + (local.tm_mon + 1);
-    numero = numero * 100 + (local.tm_year + 1900 - 2000);
-    numero = numero * 100 + local.tm_hour;
-    numero = numero * 100 + local.tm_min;
-    numero = numero * 100 + local.tm_sec;
+    HoraLocal local;
+    if (HoraLocalDeInstante(tempo, &local) != 0) return 0;
+    int64_t numero = local.dia;
+    numero = numero * 100 + local.mes;
+    numero = numero * 100 + (local.ano - 2000);
+    numero = numero * 100 + local.hora;
+    numero = numero * 100 + local.minuto;
+    numero = numero * 100 + local.segundo;
     return numero;
 }

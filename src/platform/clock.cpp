@@ -4,9 +4,10 @@
 #include <string.h>
 #include <time.h>
 
-static void Preencher(time_t instante, int milissegundo, HoraLocal *hora) {
+static int Preencher(time_t instante, int milissegundo, HoraLocal *hora) {
     struct tm partes;
-    if (!localtime_r(&instante, &partes)) memset(&partes, 0, sizeof partes);
+    int convertido = localtime_r(&instante, &partes) != nullptr;
+    if (!convertido) memset(&partes, 0, sizeof partes);
     hora->ano = partes.tm_year + 1900;
     hora->mes = partes.tm_mon + 1;
     hora->dia = partes.tm_mday;
@@ -14,6 +15,7 @@ static void Preencher(time_t instante, int milissegundo, HoraLocal *hora) {
     hora->minuto = partes.tm_min;
     hora->segundo = partes.tm_sec;
     hora->milissegundo = milissegundo;
+    return convertido ? 0 : -1;
 }
 
 void ObterHoraLocal(HoraLocal *hora) {
@@ -22,6 +24,6 @@ void ObterHoraLocal(HoraLocal *hora) {
     Preencher(agora.tv_sec, (int)(agora.tv_nsec / 1000000), hora);
 }
 
-void HoraLocalDeInstante(int64_t segundos, HoraLocal *hora) {
-    Preencher((time_t)segundos, 0, hora);
+int HoraLocalDeInstante(int64_t segundos, HoraLocal *hora) {
+    return Preencher((time_t)segundos, 0, hora);
 }

@@ -18,7 +18,9 @@ typedef struct HoraLocal {
 void ObterHoraLocal(HoraLocal *hora);
 
 // The local date and time of an instant in seconds since 1970-01-01 00:00 UTC
-// (milliseconds 0).
-void HoraLocalDeInstante(int64_t segundos, HoraLocal *hora);
+// (milliseconds 0): 0, or -1 when the system cannot convert the instant
+// (the fields then hold the conversion of zeroed parts: year 1900, month 1,
+// day 0, 00:00:00).
+int HoraLocalDeInstante(int64_t segundos, HoraLocal *hora);
 
 #endif

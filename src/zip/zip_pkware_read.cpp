@@ -4,6 +4,7 @@
 // at the end the CRC and the size.
 #include "zip/zip_pkware_read.h"
 
+#include "platform/clock.h"
 #include "zip/zip_pkware.h"
 
 #include <stdint.h>
@@ -18,10 +19,10 @@ const size_t TamEntrada = 64 * 1024;
 
 // The high byte of the DOS time of a local time stamp, as libzip derives it.
 unsigned ByteAltoHoraDos(time_t instante) {
-    struct tm quando;
-    if (!localtime_r(&instante, &quando)) return 0;
-    unsigned hora = ((unsigned)quando.tm_hour << 11) + ((unsigned)quando.tm_min << 5) +
-                    ((unsigned)quando.tm_sec >> 1);
+    HoraLocal quando;
+    if (HoraLocalDeInstante(instante, &quando) != 0) return 0;
+    unsigned hora = ((unsigned)quando.hora << 11) + ((unsigned)quando.minuto << 5) +
+                    ((unsigned)quando.segundo >> 1);
     return (hora >> 8) & 0xff;
 }
 

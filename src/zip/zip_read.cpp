@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include "common/text.h"
+#include "platform/clock.h"
 #include "platform/code_page.h"
 #include "zip/zip_append.h"
 #include "zip/zip_pkware_read.h"
@@ -527,10 +528,8 @@ int PassoListagem(ArquivoZip *az, int ifnc, char **ifnv, char *achados) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(az->za, (zip_uint64_t)i, 0, &st) != 0) return PK_ERR;
-        struct tm quando;
-        memset(&quando, 0, sizeof quando);
-        time_t instante = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
-        localtime_r(&instante, &quando);
+        HoraLocal quando;
+        HoraLocalDeInstante((st.valid & ZIP_STAT_MTIME) ? st.mtime : 0, &quando);
         unsigned taxa = 0;
         if (st.size > 0 && st.comp_size <= st.size)
             taxa = (unsigned)(1000 - (st.comp_size * 1000) / st.size);
@@ -538,8 +537,8 @@ int PassoListagem(ArquivoZip *az, int ifnc, char **ifnv, char *achados) {
         int cifrado = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
         if (az->funcoes->SendApplicationMessage)
             az->funcoes->SendApplicationMessage(
-                st.size, st.comp_size, taxa, (unsigned)quando.tm_mon + 1, (unsigned)quando.tm_mday,
-                (unsigned)quando.tm_year + 1900, (unsigned)quando.tm_hour, (unsigned)quando.tm_min,
+                st.size, st.comp_size, taxa, (unsigned)quando.mes, (unsigned)quando.dia,
+                (unsigned)quando.ano, (unsigned)quando.hora, (unsigned)quando.minuto,
                 ' ', nome, TextoMetodo(st.comp_method, metodo, sizeof metodo), st.crc,
                 cifrado ? 'E' : ' ');
         az->funcoes->TotalSize += st.size;
