@@ -184,7 +184,7 @@ static int ResumoArquivo(const char *caminho, unsigned char *cabecalho, CampoCab
     unsigned char resumo[16];
     int r = CalcularMD5Arquivo(f, resumo);
     int erro = errno;
-    fclose(f);
+    FecharStream(f);
     if (r != 0) {
         FormatarMensagem(msg, tamMsg, MsgGerErroLeitura, caminho, MensagensErrno(erro));
         return 1;

@@ -7,6 +7,7 @@
 #include "log/log.h"
 #include "media/read_context.h"
 #include "media/read_texts.h"
+#include "platform/descriptor_files.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
 #include "signature/signature.h"
@@ -39,7 +40,7 @@ int ReceberSaidaUnzip(char *texto, unsigned long tamanho) {
         AtualizarMD5(texto, (size_t)tamanho, &c->ResumoMembro);
         return (int)tamanho;
     }
-    return (int)fwrite(texto, 1, (size_t)tamanho, c->SaidaMembro);
+    return (int)GravarStream(c->SaidaMembro, texto, (size_t)tamanho);
 }
 
 int ConfirmarSubstituicaoUnzip(char *nome, unsigned tamanho) {

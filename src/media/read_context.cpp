@@ -60,7 +60,7 @@ void LiberarContextoThread(void) {
     if (!c) return;
     AbandonarVerificacaoAssinatura();
     if (c->SaidaMembro) {
-        fclose(c->SaidaMembro);
+        FecharStream(c->SaidaMembro);
         c->SaidaMembro = nullptr;
     }
     if (c->DescritorMidia != -1) {

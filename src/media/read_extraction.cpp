@@ -59,7 +59,7 @@ void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice) 
     }
     c->TemporariosExtracao[indice] = strdup(temporario);
     if (!c->TemporariosExtracao[indice]) {
-        fclose(saida);
+        FecharStream(saida);
         RemoverArquivo(temporario);
         DescartarExtracaoPreparada(c);
         return;
@@ -68,12 +68,12 @@ void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice) 
 }
 
 void GravarTemporarioExtracao(ContextoThread *c, const char *bytes, size_t n) {
-    if (fwrite(bytes, 1, n, c->SaidaTestado) != n) DescartarExtracaoPreparada(c);
+    if (GravarStream(c->SaidaTestado, bytes, n) != n) DescartarExtracaoPreparada(c);
 }
 
 void FecharTemporarioExtracao(ContextoThread *c) {
     if (!c->SaidaTestado) return;
-    int falhou = fclose(c->SaidaTestado) != 0;
+    int falhou = FecharStream(c->SaidaTestado) != 0;
     c->SaidaTestado = nullptr;
     if (falhou) DescartarExtracaoPreparada(c);
 }
@@ -107,7 +107,7 @@ int MoverExtracaoPreparada(ContextoThread *c) {
 
 void DescartarExtracaoPreparada(ContextoThread *c) {
     if (c->SaidaTestado) {
-        fclose(c->SaidaTestado);
+        FecharStream(c->SaidaTestado);
         c->SaidaTestado = nullptr;
     }
     for (int i = 0; i < MaxNomesTestados; i++) {
@@ -130,14 +130,14 @@ int LerMembroPreparado(const ContextoThread *c, const char *nome, DestinoMembro 
     if (!entrada) return -1;
     char *bloco = (char *)malloc(TamBlocoPreparado);
     if (!bloco) {
-        fclose(entrada);
+        FecharStream(entrada);
         return -1;
     }
     size_t n;
-    while ((n = fread(bloco, 1, TamBlocoPreparado, entrada)) > 0) destino(contexto, bloco, n);
-    int falhou = ferror(entrada);
+    while ((n = LerStream(entrada, bloco, TamBlocoPreparado)) > 0) destino(contexto, bloco, n);
+    int falhou = ErroStream(entrada);
     free(bloco);
-    fclose(entrada);
+    FecharStream(entrada);
     return falhou ? -2 : 0;
 }
 

@@ -52,13 +52,13 @@ static int MembroParaArquivo(ContextoThread *c, const ArgumentosLeitura *a) {
     o->nvflag = 0;
     char *incluidos[1] = {a->NomeArquivoNaMidia};
     int resultado = Wiz_SingleEntryUnzip(1, incluidos, 0, nullptr, o, c->FuncoesUnzip);
-    if (fflush(c->SaidaMembro) != 0 && resultado <= PK_WARN) resultado = PK_DISK;
+    if (DescarregarStream(c->SaidaMembro) != 0 && resultado <= PK_WARN) resultado = PK_DISK;
     int nomeado = 0, erro = 0;
     if (resultado <= PK_WARN) {
         nomeado = ConcluirArquivoNovo(&novo, opcoes) == 0;
         erro = errno;
     }
-    fclose(c->SaidaMembro);
+    FecharStream(c->SaidaMembro);
     c->SaidaMembro = nullptr;
     novo.descritor = -1;
     DescartarArquivoNovo(&novo);

@@ -158,7 +158,7 @@ int LerPartesMidia(ContextoThread *c, const ArgumentosLeitura *a, const unsigned
     c->DescritorMidia = -1;
     int falhou = CalcularMD5Arquivo(stream, resumo);
     int erro = errno;
-    fclose(stream);
+    FecharStream(stream);
     if (falhou) return FalhaLeitura(a, "E#C2220", 1, MsgC2220, a->NomeArquivo, MensagensErrno(erro));
     if (!CampoResumoConfere(cabecalho, CampoResumoArquivo, resumo))
         return FalhaLeitura(a, "E#C2221", 1, MsgC2221, a->NomeArquivo);

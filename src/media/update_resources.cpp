@@ -38,7 +38,7 @@ void FecharDescritorAtualizacao(int *descritor) {
 
 void FecharFluxoAtualizacao(void) {
     if (RecursosAtualizacao.Fluxo) {
-        fclose(RecursosAtualizacao.Fluxo);
+        FecharStream(RecursosAtualizacao.Fluxo);
         RecursosAtualizacao.Fluxo = nullptr;
     }
 }

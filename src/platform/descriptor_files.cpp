@@ -102,6 +102,20 @@ FILE *AbrirStreamLeitura(const char *caminho) {
     return f;
 }
 
+size_t LerStream(FILE *stream, void *destino, size_t quantidade) {
+    return fread(destino, 1, quantidade, stream);
+}
+
+size_t GravarStream(FILE *stream, const void *origem, size_t quantidade) {
+    return fwrite(origem, 1, quantidade, stream);
+}
+
+int ErroStream(FILE *stream) { return ferror(stream); }
+
+int DescarregarStream(FILE *stream) { return fflush(stream); }
+
+int FecharStream(FILE *stream) { return fclose(stream); }
+
 int RemoverArquivo(const char *caminho) {
     char sistema[TAM_CAMINHO_SISTEMA];
     if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;

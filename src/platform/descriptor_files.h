@@ -1,5 +1,5 @@
 // File access by Windows-form paths as the runtime offers it: status,
-// descriptors and streams for reading, and removal. Files are made or
+// descriptors and binary streams, and removal. Files are made or
 // opened for writing only through file_create.h and file_replace.h.
 // Every path is taken with '\' as '/' and without a drive prefix "X:".
 #ifndef VORMELIO_PLATFORM_DESCRIPTOR_FILES_H
@@ -35,6 +35,19 @@ int EstadoDescritor(int descritor, int64_t *tamanho, int64_t *modificacao, uint3
 
 // A binary read stream on the file AbrirDescritorLeitura opens, or NULL with errno.
 FILE *AbrirStreamLeitura(const char *caminho);
+
+// The runtime's binary stream operations, for the streams opened above.
+// Reads up to quantidade bytes as fread does: the number read, fewer at the
+// end or on an error (ErroStream tells which).
+size_t LerStream(FILE *stream, void *destino, size_t quantidade);
+// Writes quantidade bytes as fwrite does: the number taken, fewer on an error.
+size_t GravarStream(FILE *stream, const void *origem, size_t quantidade);
+// Whether a read or write on the stream has failed.
+int ErroStream(FILE *stream);
+// Hands the buffered bytes to the system: 0, or EOF with errno.
+int DescarregarStream(FILE *stream);
+// Writes what is buffered, closes the stream and its descriptor: 0, or EOF with errno.
+int FecharStream(FILE *stream);
 
 int RemoverArquivo(const char *caminho);
 

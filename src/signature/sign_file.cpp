@@ -39,7 +39,7 @@ struct Recursos {
 void Liberar(Recursos *r) {
     if (r->mensagem) FecharMensagem(r->mensagem);
     free(r->assinatura);
-    if (r->entrada) fclose(r->entrada);
+    if (r->entrada) FecharStream(r->entrada);
     if (r->chave) LiberarChavePrivada(r->chave);
     if (r->certificado) LiberarContextoCertificado(r->certificado);
     if (r->repositorio) FecharRepositorioCertificados(r->repositorio);
@@ -91,8 +91,8 @@ int AlimentarMensagem(Recursos *r, const char *caminho, int64_t tamanho, char *m
     }
     int64_t restante = tamanho, posicao = 0;
     do {
-        size_t lidos = restante > 0 ? fread(bloco, 1, TamanhoBloco, r->entrada) : 0;
-        if (ferror(r->entrada)) {
+        size_t lidos = restante > 0 ? LerStream(r->entrada, bloco, TamanhoBloco) : 0;
+        if (ErroStream(r->entrada)) {
             free(bloco);
             return Falhar(r, msg, tamMsg, MSG_E4510, ERRO_ARQUIVO(caminho));
         }
@@ -196,7 +196,7 @@ int AssinarArquivo(ArquivosEntrada *registro, const char *pastaAssinatura, char 
     if (!(r.mensagem = AbrirMensagemParaCodificar(&info))) return Falhar(&r, msg, tamMsg, MSG_E4509, ERRO_CERTIFICADO);
 
     if (AlimentarMensagem(&r, entrada, tamanho, msg, tamMsg) != 0) return -1;
-    fclose(r.entrada);
+    FecharStream(r.entrada);
     r.entrada = nullptr;
 
     if (ObterParametroMensagem(r.mensagem, PARAM_MSG_CONTEUDO, 0, r.assinatura, &tamAssinatura) != 0)

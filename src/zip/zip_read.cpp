@@ -591,7 +591,7 @@ int GuardarNaArea(void *contexto, char *bytes, size_t n) {
 }
 
 int GravarNoArquivo(void *contexto, char *bytes, size_t n) {
-    return fwrite(bytes, 1, n, (FILE *)contexto) == n ? PK_OK : PK_DISK;
+    return GravarStream((FILE *)contexto, bytes, n) == n ? PK_OK : PK_DISK;
 }
 
 int EhPasta(const char *nome) { return TerminaEmSeparador(nome, "/\\"); }
@@ -649,11 +649,11 @@ int PassoExtracao(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char
         const char *texto;
         int codigo = PassarMembro(az, (zip_uint64_t)i, nome, GravarNoArquivo, saida, bloco, &texto);
         if (codigo == PK_OK &&
-            (fflush(saida) != 0 || ConcluirArquivoNovo(&novo, NovoSubstituir) != 0)) {
+            (DescarregarStream(saida) != 0 || ConcluirArquivoNovo(&novo, NovoSubstituir) != 0)) {
             codigo = PK_DISK;
             texto = "error writing the member";
         }
-        fclose(saida);
+        FecharStream(saida);
         novo.descritor = -1;
         DescartarArquivoNovo(&novo);
         if (codigo != PK_OK) {
