@@ -181,13 +181,14 @@ void CabecalhoDoEnvelope(const unsigned char *envelope, unsigned char *cabecalho
 int LerPartesCabecalho(const unsigned char *cabecalho, int64_t inicioCabecalho,
                        int64_t tamanhoArquivo, int32_t *tamParametros,
                        int32_t *tamComprovante, int64_t *inicioArquivo) {
-    int32_t l1 = 0, l2 = 0;
-    if (LerCampoNumero(cabecalho, CampoTamanhoParametros, &l1) != 0 ||
-        LerCampoNumero(cabecalho, CampoTamanhoComprovante, &l2) != 0)
-        return -1;
-    int64_t inicio = inicioCabecalho + TamCabecalhoMidia + (int64_t)l1 + (int64_t)l2;
+    // A length that is no number stays -1; both are always read.
+    int32_t l1 = -1, l2 = -1;
+    int valido = LerCampoNumero(cabecalho, CampoTamanhoParametros, &l1) == 0;
+    valido &= LerCampoNumero(cabecalho, CampoTamanhoComprovante, &l2) == 0;
     *tamParametros = l1;
     *tamComprovante = l2;
+    if (!valido) return -1;
+    int64_t inicio = inicioCabecalho + TamCabecalhoMidia + (int64_t)l1 + (int64_t)l2;
     *inicioArquivo = inicio;
     if (tamanhoArquivo >= 0 && inicio > tamanhoArquivo) return -2;
     return 0;

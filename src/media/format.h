@@ -125,10 +125,10 @@ void CabecalhoDoEnvelope(const unsigned char *envelope, unsigned char *cabecalho
 
 // Where the parts lie, from a plain header: the lengths L1 and L2 (L2 0
 // without a receipt) and the archive part's offset in the file. 0; -1 when
-// a length is not a non-negative number; -2 when the parts do not fit in a
-// file of tamanhoArquivo bytes (give -1 to skip that test). inicioCabecalho
-// is 0, or the envelope's length when one leads the file. The reader
-// (read_header.cpp) still does this work itself; no export calls it today.
+// a length is not a non-negative number, given then as -1 beside the other
+// as read, so that a reader can refuse each in its turn; -2 when the parts
+// do not fit in a file of tamanhoArquivo bytes (give -1 to skip that test).
+// inicioCabecalho is 0, or the envelope's length when one leads the file.
 int LerPartesCabecalho(const unsigned char *cabecalho, int64_t inicioCabecalho,
                        int64_t tamanhoArquivo, int32_t *tamParametros,
                        int32_t *tamComprovante, int64_t *inicioArquivo);

@@ -40,7 +40,8 @@ struct ContextoThread {
     // Kept between the stages of one call.
     int64_t TamanhoMidia;         // size of the media file when it was opened
     int64_t InicioArquivo;        // bytes read so far; then the archive part's offset
-    int32_t TamanhoParametrosLido;  // L1
+    int32_t TamanhoParametrosLido;  // L1, -1 when the header's is no number
+    int32_t TamanhoComprovanteLido; // L2, likewise
     int32_t QuantidadeEntradas;   // records of Entradas in use
     char NomeRecusado[TamNomeLeitura];  // a listed member that must not be extracted
     // The MD5 the test pass took of each tested member (in the order of

@@ -72,8 +72,11 @@ int LerCabecalhoMidia(ContextoThread *c, const ArgumentosLeitura *a, unsigned ch
         int r = ConferirSenha(c, a);
         if (r) return r;
     }
-    if (LerCampoNumero(cabecalho, CampoTamanhoParametros, &c->TamanhoParametrosLido) != 0)
-        c->TamanhoParametrosLido = -1;
+    // L1 and L2 as the header gives them (-1 when no number), each refused
+    // in its turn when the reader comes to its part.
+    int64_t inicioArquivo;
+    LerPartesCabecalho(cabecalho, c->InicioArquivo - TamCabecalhoMidia, -1, &c->TamanhoParametrosLido,
+                       &c->TamanhoComprovanteLido, &inicioArquivo);
 
     if (ConferirCampo(cabecalho, CampoClasse, a->TipoClasse) != 0)
         return FalhaLeitura(a, "E#C2238", 1, MsgC2238, a->NomeArquivo, a->TipoClasse);
@@ -113,8 +116,8 @@ int LerPartesMidia(ContextoThread *c, const ArgumentosLeitura *a, const unsigned
     if (!CampoResumoConfere(cabecalho, CampoResumoParametros, resumo))
         return FalhaLeitura(a, "E#C2215", 1, MsgC2215, a->NomeArquivo);
 
-    int32_t l2 = 0;
-    if (LerCampoNumero(cabecalho, CampoTamanhoComprovante, &l2) != 0) return FalhaLeitura(a, "E#C2273", 1, MsgC2273, a->NomeArquivo);
+    int32_t l2 = c->TamanhoComprovanteLido;
+    if (l2 < 0) return FalhaLeitura(a, "E#C2273", 1, MsgC2273, a->NomeArquivo);
     if (l2 != 0) {
         if (l2 > c->TamanhoMidia - c->InicioArquivo)
             return FalhaLeitura(a, "E#C2217", 1, MsgC2217, a->NomeArquivo);

@@ -242,6 +242,32 @@ TEST(CabecalhoMidia, PartesDeCabecalhosMalformados) {
     }
 }
 
+// A length that is no number is given as -1 beside the other as read, so
+// that the reader can refuse each when it comes to its part.
+TEST(CabecalhoMidia, PartesDizemQualTamanhoFalta) {
+    struct {
+        const char *l1;
+        const char *l2;
+        int32_t tamParametros, tamComprovante;
+    } casos[] = {
+        {"-00000001", "000000005", -1, 5},
+        {"000000010", "-00000099", 10, -1},
+        {"-00000002", "-00000099", -1, -1},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(std::string(k.l1) + "/" + k.l2);
+        unsigned char c[TamCabecalhoMidia];
+        IniciarCabecalho(c);
+        memcpy(c + 785, k.l1, 9);
+        memcpy(c + 826, k.l2, 9);
+        int32_t l1 = -7, l2 = -7;
+        int64_t inicio = -7;
+        EXPECT_EQ(-1, LerPartesCabecalho(c, 0, -1, &l1, &l2, &inicio));
+        EXPECT_EQ(k.tamParametros, l1);
+        EXPECT_EQ(k.tamComprovante, l2);
+    }
+}
+
 // The envelope's bytes 675 to 1569 are the header; its password and L1 are
 // the copy's fields (envelope bytes 1542 and 1460).
 TEST(EnvelopeMidia, CopiaDoCabecalho) {

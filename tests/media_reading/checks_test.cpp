@@ -162,6 +162,40 @@ TEST_F(ConferenciaMidia, LengthsOfTheEnvelopeCopyAreChecked) {
     EXPECT_TRUE(PastaVazia());
 }
 
+// Each length is refused when the reader comes to its part: L1 before
+// anything of the parameter area, L2 only after the parameter area passed.
+TEST_F(ConferenciaMidia, EachLengthIsRefusedAtItsPart) {
+    const std::string comEnvelope = MontarMidia(midia, true);
+    const size_t parametros = TamEnvelopeMidia + LocalizarPartes(midia).parametros;
+    const std::string l1Invalido = "Tamanho inválido da área de parâmetros no arquivo " + arquivo;
+    const std::string l2Invalido = "Tamanho inválido do comprovante no arquivo " + arquivo;
+    struct Caso {
+        const char *l1;  // null: as built
+        const char *l2;
+        bool areaEstragada;
+        std::string mensagem;
+    } casos[] = {
+        {"-00000001", "-00000005", false, l1Invalido},
+        {"-00000001", nullptr, true, l1Invalido},
+        {nullptr, "-00000005", true, "Assinatura do cabeçalho no arquivo " + arquivo + " está incorreta!"},
+        {nullptr, "-00000005", false, l2Invalido},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.l1 ? c.l1 : "-") + " " + (c.l2 ? c.l2 : "-") + " " +
+                     std::to_string(c.areaEstragada));
+        std::string estragado = comEnvelope;
+        if (c.l1) estragado.replace(675 + 785, 9, c.l1);
+        if (c.l2) estragado.replace(675 + 826, 9, c.l2);
+        if (c.areaEstragada) estragado[parametros + 3] ^= 0x01;
+        EscreverArquivoInteiro(arquivo, estragado);
+        Leitura l = Completa();
+        l.envelope = 1572;
+        EXPECT_EQ(1, l.Executar());
+        EXPECT_EQ(c.mensagem, l.msg);
+    }
+    EXPECT_TRUE(PastaVazia());
+}
+
 TEST_F(ConferenciaMidia, CutMediaFailWithAMessage) {
     PartesMidia p = LocalizarPartes(midia);
     const std::string incompleto = "Cabeçalho incompleto no arquivo " + arquivo;
