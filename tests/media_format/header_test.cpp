@@ -202,6 +202,18 @@ TEST(CabecalhoMidia, Carimbo) {
     }
 }
 
+// LerPartesCabecalho on a header whose L1 and L2 fields hold the given texts.
+int PartesDe(const char *textoL1, const char *textoL2, int64_t envelope, int64_t tamanhoArquivo,
+             int32_t *l1, int32_t *l2, int64_t *inicio) {
+    unsigned char c[TamCabecalhoMidia];
+    IniciarCabecalho(c);
+    memcpy(c + 785, textoL1, 9);
+    memcpy(c + 826, textoL2, 9);
+    *l1 = *l2 = -7;
+    *inicio = -7;
+    return LerPartesCabecalho(c, envelope, tamanhoArquivo, l1, l2, inicio);
+}
+
 // A header read from any file: lengths that are no numbers or lie past the
 // file's end are refused before anything is read or allocated.
 TEST(CabecalhoMidia, PartesDeCabecalhosMalformados) {
@@ -226,13 +238,9 @@ TEST(CabecalhoMidia, PartesDeCabecalhosMalformados) {
     };
     for (const auto &k : casos) {
         SCOPED_TRACE(std::string(k.l1) + "/" + k.l2);
-        unsigned char c[TamCabecalhoMidia];
-        IniciarCabecalho(c);
-        memcpy(c + 785, k.l1, 9);
-        memcpy(c + 826, k.l2, 9);
-        int32_t l1 = -7, l2 = -7;
-        int64_t inicio = -7;
-        int r = LerPartesCabecalho(c, k.envelope, k.tamanhoArquivo, &l1, &l2, &inicio);
+        int32_t l1, l2;
+        int64_t inicio;
+        int r = PartesDe(k.l1, k.l2, k.envelope, k.tamanhoArquivo, &l1, &l2, &inicio);
         EXPECT_EQ(r, k.resultado);
         if (r == 0) {
             EXPECT_EQ(inicio, k.inicioArquivo);
@@ -256,13 +264,9 @@ TEST(CabecalhoMidia, PartesDizemQualTamanhoFalta) {
     };
     for (const auto &k : casos) {
         SCOPED_TRACE(std::string(k.l1) + "/" + k.l2);
-        unsigned char c[TamCabecalhoMidia];
-        IniciarCabecalho(c);
-        memcpy(c + 785, k.l1, 9);
-        memcpy(c + 826, k.l2, 9);
-        int32_t l1 = -7, l2 = -7;
-        int64_t inicio = -7;
-        EXPECT_EQ(-1, LerPartesCabecalho(c, 0, -1, &l1, &l2, &inicio));
+        int32_t l1, l2;
+        int64_t inicio;
+        EXPECT_EQ(-1, PartesDe(k.l1, k.l2, 0, -1, &l1, &l2, &inicio));
         EXPECT_EQ(k.tamParametros, l1);
         EXPECT_EQ(k.tamComprovante, l2);
     }

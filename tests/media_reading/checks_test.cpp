@@ -47,6 +47,14 @@ class ConferenciaMidia : public ::testing::Test {
         l.senha = senha;
         return l;
     }
+    // Writes a media led by an envelope and reads it in full: the failure's message.
+    std::string RecusaComEnvelope(const std::string &comEnvelope) {
+        EscreverArquivoInteiro(arquivo, comEnvelope);
+        Leitura l = Completa();
+        l.envelope = 1572;
+        EXPECT_EQ(1, l.Executar());
+        return l.msg;
+    }
     bool PastaVazia() {
         std::string saida;
         ExecutarComando("ls -A " + destino, &saida);
@@ -153,11 +161,7 @@ TEST_F(ConferenciaMidia, LengthsOfTheEnvelopeCopyAreChecked) {
         SCOPED_TRACE(std::to_string(c.deslocamento) + " " + c.valor);
         std::string estragado = comEnvelope;
         estragado.replace(675 + c.deslocamento, 9, c.valor);
-        EscreverArquivoInteiro(arquivo, estragado);
-        Leitura l = Completa();
-        l.envelope = 1572;
-        EXPECT_EQ(1, l.Executar());
-        EXPECT_EQ(c.mensagem, l.msg);
+        EXPECT_EQ(c.mensagem, RecusaComEnvelope(estragado));
     }
     EXPECT_TRUE(PastaVazia());
 }
@@ -187,11 +191,7 @@ TEST_F(ConferenciaMidia, EachLengthIsRefusedAtItsPart) {
         if (c.l1) estragado.replace(675 + 785, 9, c.l1);
         if (c.l2) estragado.replace(675 + 826, 9, c.l2);
         if (c.areaEstragada) estragado[parametros + 3] ^= 0x01;
-        EscreverArquivoInteiro(arquivo, estragado);
-        Leitura l = Completa();
-        l.envelope = 1572;
-        EXPECT_EQ(1, l.Executar());
-        EXPECT_EQ(c.mensagem, l.msg);
+        EXPECT_EQ(c.mensagem, RecusaComEnvelope(estragado));
     }
     EXPECT_TRUE(PastaVazia());
 }
