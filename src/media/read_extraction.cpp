@@ -22,6 +22,7 @@ enum { TamBlocoPreparado = 64 * 1024 };
 static const char PrefixoExtracao[] = ".vzuv_";
 
 static int EhPastaNoArquivo(const char *nome);
+static int DestinoExtracao(const ContextoThread *c, int i, char *alvo, size_t tamanho);
 
 int DevePrepararExtracao(const ArgumentosLeitura *a) {
     if (!a->DiretorioExtracao || !a->DiretorioExtracao[0]) return 0;
@@ -79,20 +80,25 @@ void FecharTemporarioExtracao(ContextoThread *c) {
 }
 
 int MoverExtracaoPreparada(ContextoThread *c) {
-    const char *pasta = c->OpcoesUnzip->lpszExtractDir;
-    char base[TAM_CAMINHO_SISTEMA], alvo[2 * TAM_CAMINHO_SISTEMA + 2];
+    char alvo[2 * TAM_CAMINHO_SISTEMA + 2];
+    // Every member's name is checked before the first one is given, so a
+    // refused name leaves the folder as it was rather than half extracted.
+    for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++) {
+        if (!c->TemporariosExtracao[i]) continue;
+        if (DestinoExtracao(c, i, alvo, sizeof alvo) != 0 ||
+            DestinoPermitido(alvo, NovoSubstituir) != 0) {
+            DescartarExtracaoPreparada(c);
+            return PK_DISK;
+        }
+    }
     int resultado = 0;
     for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++) {
         char *temporario = c->TemporariosExtracao[i];
         if (!temporario) continue;
-        int falhou = NomeExtracaoSeguro(c->NomesTestados[i], base, sizeof base) != 0;
-        if (!falhou) {
-            snprintf(alvo, sizeof alvo, "%s\\%s", pasta, base);
-            // A regular file of the member's name is replaced; a link, a
-            // FIFO, a device or a folder there is refused and left as it is.
-            falhou = NomearArquivoPronto(temporario, alvo, NovoSubstituir) != 0;
-        }
-        if (falhou) {
+        // A regular file of the member's name is replaced; a link, a FIFO,
+        // a device or a folder there is refused and left as it is.
+        if (DestinoExtracao(c, i, alvo, sizeof alvo) != 0 ||
+            NomearArquivoPronto(temporario, alvo, NovoSubstituir) != 0) {
             RemoverArquivo(temporario);
             resultado = PK_DISK;
         }
@@ -151,4 +157,13 @@ int MembroTestadoUnico(const ContextoThread *c, const char *nome) {
         achado = i;
     }
     return achado;
+}
+
+// The path in the extraction folder that the i-th tested member takes: 0, or
+// -1 when its name is not one that may be written there.
+static int DestinoExtracao(const ContextoThread *c, int i, char *alvo, size_t tamanho) {
+    char base[TAM_CAMINHO_SISTEMA];
+    if (NomeExtracaoSeguro(c->NomesTestados[i], base, sizeof base) != 0) return -1;
+    snprintf(alvo, tamanho, "%s\\%s", c->OpcoesUnzip->lpszExtractDir, base);
+    return 0;
 }

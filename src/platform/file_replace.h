@@ -47,6 +47,11 @@ int ConcluirArquivoNovo(ArquivoNovo *a, int opcoes);
 // PrepararArquivoNovo. The temporary name is gone on success. 0, or -1 with errno.
 int NomearArquivoPronto(const char *temporario, const char *destino, int opcoes);
 
+// Whether destino (Windows-form path) may take a new file with these
+// options, by the checks of PrepararArquivoNovo, without touching it: 0, or
+// -1 with errno. Lets a caller that names several files check them all first.
+int DestinoPermitido(const char *destino, int opcoes);
+
 // Closes the descriptor, when still open, and removes a temporary name not
 // given away. Safe to call more than once.
 void DescartarArquivoNovo(ArquivoNovo *a);

@@ -132,6 +132,19 @@ int NomearArquivoPronto(const char *temporario, const char *destino, int opcoes)
     return r;
 }
 
+int DestinoPermitido(const char *destino, int opcoes) {
+    char sistema[TAM_CAMINHO_SISTEMA], final[TAM_CAMINHO_SISTEMA];
+    struct stat existente;
+    if (CaminhoSistema(destino, sistema, sizeof sistema) != 0) return -1;
+    int r = ResolverDestino(sistema, opcoes, final, sizeof final, &existente);
+    if (r < 0) return -1;
+    if (r == 1 && !(opcoes & NovoSubstituir)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return 0;
+}
+
 void DescartarArquivoNovo(ArquivoNovo *a) {
     if (a->descritor >= 0) close(a->descritor);
     a->descritor = -1;

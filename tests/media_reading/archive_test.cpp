@@ -320,6 +320,15 @@ TEST_F(ArquivoMidia, AFailedReadingExtractsNothing) {
     EXPECT_EQ("novo a", LerArquivoInteiro(destino + "/a.txt"));
     EXPECT_EQ(membros[1].bytes, LerArquivoInteiro(destino + "/b.bin"));
 
+    // A member whose name the folder refuses (a folder of that name stands
+    // there) stops the extraction before any member takes its name.
+    ExecutarComando("rm -rf " + destino + " && mkdir " + destino + " && mkdir " + destino + "/b.bin");
+    EscreverArquivoInteiro(destino + "/a.txt", "anterior");
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ(0u, l.msg.find("Erro no arquivo " + arquivo + " !\n")) << l.msg;
+    EXPECT_EQ("./a.txt\n./b.bin\n", Conteudo(destino));
+    EXPECT_EQ("anterior", LerArquivoInteiro(destino + "/a.txt"));
+
     // A folder that is not there.
     std::string ausente = pasta / "nao-existe";
     l.pasta = ausente.c_str();
