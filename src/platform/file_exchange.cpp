@@ -12,6 +12,7 @@
 
 static int GravarNoDisco(const char *sistema, int pasta);
 static int EDestino(const char *sistema, const IdentidadeArquivo *esperada);
+static int PodeSerSubstituido(const char *sistema);
 
 int SubstituirArquivoConferido(const char *origem, const char *destino, const IdentidadeArquivo *esperada) {
     char de[TAM_CAMINHO_SISTEMA], para[TAM_CAMINHO_SISTEMA];
@@ -19,6 +20,7 @@ int SubstituirArquivoConferido(const char *origem, const char *destino, const Id
         errno = ENAMETOOLONG;
         return -1;
     }
+    if (PodeSerSubstituido(para) != 0) return -1;
     if (GravarNoDisco(de, 0) != 0) return -1;
     if (renameat2(AT_FDCWD, de, AT_FDCWD, para, RENAME_EXCHANGE) == 0) {
         // origem's name now holds what stood at destino.
@@ -78,4 +80,20 @@ static int GravarNoDisco(const char *sistema, int pasta) {
 static int EDestino(const char *sistema, const IdentidadeArquivo *esperada) {
     IdentidadeArquivo agora;
     return IdentidadeCaminho(sistema, &agora) == 0 && MesmaIdentidade(&agora, esperada);
+}
+
+// 0 when the file may be replaced: one the caller could open for writing and
+// that is not read-only, as the system's own move refuses a read-only file.
+// A name that holds nothing passes, for the exchange to report it.
+static int PodeSerSubstituido(const char *sistema) {
+    struct stat st;
+    if (stat(sistema, &st) != 0) return errno == ENOENT ? 0 : -1;
+    if (S_ISREG(st.st_mode) && !(st.st_mode & 0222)) {
+        errno = EACCES;
+        return -1;
+    }
+    int d = open(sistema, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (d < 0) return -1;
+    close(d);
+    return 0;
 }

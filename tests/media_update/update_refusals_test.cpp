@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -165,6 +166,28 @@ TEST(AtualizacaoRecusada, LeavesTheOldMediaAsItWas) {
         a.midia = midia;
         EXPECT_EQ(0, a.Executar()) << indicacao << area << ": " << a.msg;
     }
+}
+
+// A read-only media is not replaced, as the system's own move refuses it:
+// the update fails with the move's message and leaves it as it was.
+TEST(AtualizacaoRecusada, ReadOnlyMediaIsNotReplaced) {
+    PastaTemporaria pasta;
+    std::string midia = pasta / "midia.zuv";
+    std::string novo = pasta / "novo.txt";
+    EscreverArquivoInteiro(novo, "novo");
+    GravarMidia(midia, MidiaComMembros({{"a.txt", "aaa"}}));
+    ASSERT_EQ(0, chmod(midia.c_str(), 0444));
+    std::string resumo = Md5Hex(LerArquivoInteiro(midia));
+    Atualizacao a;
+    a.lista = novo + ",txt,1";
+    a.midia = midia;
+    EXPECT_EQ(1, a.Executar());
+    EXPECT_EQ(0u, a.msg.find("Não conseguiu mover ")) << a.msg;
+    EXPECT_EQ(resumo, Md5Hex(LerArquivoInteiro(midia)));
+    struct stat st;
+    ASSERT_EQ(0, stat(midia.c_str(), &st));
+    EXPECT_EQ(0444u, st.st_mode & 07777);
+    EXPECT_EQ(std::vector<std::string>{}, TemporariosDeixados(pasta.caminho));
 }
 
 TEST(AtualizacaoRecusada, OneFileFormServesOnlyMediaWithoutPassword) {
