@@ -30,22 +30,13 @@ VORMELIO_API VormelioLong AtualizarMidiaZuvEx(char *ListaArquivos, char *NomeArq
     ContextoAtualizacao contexto;
     ContextoAtualizacao *c = &contexto;
     memset(c, 0, sizeof *c);
-    c->ListaArquivos = ListaArquivos;
-    c->NomeArquivo = NomeArquivo;
-    c->ArquivoComprovante = ArquivoComprovante;
-    c->TipoClasse = TipoClasse ? TipoClasse : (char *)"";
-    c->TipoDocumento = TipoDocumento ? TipoDocumento : (char *)"";
-    c->DescricaoDocumento = DescricaoDocumento;
-    c->ChaveSeguranca = ChaveSeguranca;
-    c->OpcoesFuncionamento = OpcoesFuncionamento;
-    c->VersaoMaior = VersaoMaior;
-    c->VersaoMenor = VersaoMenor;
-    c->VersaoRevisao = VersaoRevisao;
-    c->UFDestino = UFDestino;
-    c->InfoAdicionais = InfoAdicionais;
-    c->Senha = Senha;
-    c->msg = msg;
-    c->tamMsg = tamMsg;
+    // A class or type not given compares as empty with the media's fields.
+    static_cast<ArgumentosMidia &>(*c) = {ListaArquivos, NomeArquivo, ArquivoComprovante,
+                                          TipoClasse ? TipoClasse : (char *)"",
+                                          TipoDocumento ? TipoDocumento : (char *)"",
+                                          DescricaoDocumento, ChaveSeguranca, OpcoesFuncionamento,
+                                          VersaoMaior, VersaoMenor, VersaoRevisao, UFDestino,
+                                          InfoAdicionais, Senha, msg, tamMsg};
     c->ReservaPastaTemporarios = -1;
 
     // The media is locked before it is checked: what the check passes is
