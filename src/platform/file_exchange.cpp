@@ -1,6 +1,7 @@
 // Checked replacement through an exchange of names.
 #include "platform/file_exchange.h"
 
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 
 #include <errno.h>
@@ -84,16 +85,10 @@ static int EDestino(const char *sistema, const IdentidadeArquivo *esperada) {
 
 // 0 when the file may be replaced: one the caller could open for writing and
 // that is not read-only, as the system's own move refuses a read-only file.
-// A name that holds nothing passes, for the exchange to report it.
+// A name that holds nothing, or no regular file, passes, for the exchange and
+// its identity check to report it.
 static int PodeSerSubstituido(const char *sistema) {
     struct stat st;
-    if (stat(sistema, &st) != 0) return errno == ENOENT ? 0 : -1;
-    if (S_ISREG(st.st_mode) && !(st.st_mode & 0222)) {
-        errno = EACCES;
-        return -1;
-    }
-    int d = open(sistema, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (d < 0) return -1;
-    close(d);
-    return 0;
+    if (lstat(sistema, &st) != 0) return errno == ENOENT ? 0 : -1;
+    return S_ISREG(st.st_mode) ? ArquivoGravavel(sistema, &st) : 0;
 }

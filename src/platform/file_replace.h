@@ -52,6 +52,11 @@ int NomearArquivoPronto(const char *temporario, const char *destino, int opcoes)
 // -1 with errno. Lets a caller that names several files check them all first.
 int DestinoPermitido(const char *destino, int opcoes);
 
+struct stat;
+// 0 when the regular file at the system path sistema, of that status, is one
+// the caller could open for writing and not read-only; -1 with errno.
+int ArquivoGravavel(const char *sistema, const struct stat *estado);
+
 // Closes the descriptor, when still open, and removes a temporary name not
 // given away. Safe to call more than once.
 void DescartarArquivoNovo(ArquivoNovo *a);

@@ -21,6 +21,7 @@
 static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t tamanho,
                            struct stat *existente);
 static int PastaDe(const char *caminho, char *pasta, size_t tamanho);
+static int DestinoAceito(const char *destino, int opcoes, char *final, size_t tamanho);
 static int NomearAnonimo(const ArquivoNovo *a, const char *nome);
 static int GravarNoDisco(int descritor);
 static void GravarPastaNoDisco(const char *caminho);
@@ -112,20 +113,12 @@ int NomearArquivoPronto(const char *temporario, const char *destino, int opcoes)
     ArquivoNovo a;
     a.anonimo = 0;
     a.temporario[0] = '\0';
-    char sistema[TAM_CAMINHO_SISTEMA];
-    struct stat existente;
-    if (CaminhoSistema(destino, sistema, sizeof sistema) != 0 ||
-        CaminhoSistema(temporario, a.temporario, sizeof a.temporario) != 0)
+    if (CaminhoSistema(temporario, a.temporario, sizeof a.temporario) != 0 ||
+        DestinoAceito(destino, opcoes, a.destino, sizeof a.destino) != 0)
         return -1;
-    int r = ResolverDestino(sistema, opcoes, a.destino, sizeof a.destino, &existente);
-    if (r < 0) return -1;
-    if (r == 1 && !(opcoes & NovoSubstituir)) {
-        errno = EEXIST;
-        return -1;
-    }
     a.descritor = open(a.temporario, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (a.descritor < 0) return -1;
-    r = ConcluirArquivoNovo(&a, opcoes);
+    int r = ConcluirArquivoNovo(&a, opcoes);
     int erro = errno;
     close(a.descritor);
     errno = erro;
@@ -133,16 +126,8 @@ int NomearArquivoPronto(const char *temporario, const char *destino, int opcoes)
 }
 
 int DestinoPermitido(const char *destino, int opcoes) {
-    char sistema[TAM_CAMINHO_SISTEMA], final[TAM_CAMINHO_SISTEMA];
-    struct stat existente;
-    if (CaminhoSistema(destino, sistema, sizeof sistema) != 0) return -1;
-    int r = ResolverDestino(sistema, opcoes, final, sizeof final, &existente);
-    if (r < 0) return -1;
-    if (r == 1 && !(opcoes & NovoSubstituir)) {
-        errno = EEXIST;
-        return -1;
-    }
-    return 0;
+    char final[TAM_CAMINHO_SISTEMA];
+    return DestinoAceito(destino, opcoes, final, sizeof final);
 }
 
 void DescartarArquivoNovo(ArquivoNovo *a) {
@@ -192,18 +177,39 @@ static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t 
         errno = EACCES;
         return -1;
     }
+    if (ArquivoGravavel(final, existente) != 0) return -1;
+    return 1;
+}
+
+int ArquivoGravavel(const char *sistema, const struct stat *estado) {
     // Opening for writing is the test the system itself makes of the
     // caller's right to write this file; it truncates nothing.
-    int d = open(final, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int d = open(sistema, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (d < 0) return -1;
     close(d);
     // A file that nobody may write is read-only, also for a process that
     // the system lets write anything.
-    if (!(existente->st_mode & 0222)) {
+    if (!(estado->st_mode & 0222)) {
         errno = EACCES;
         return -1;
     }
-    return 1;
+    return 0;
+}
+
+// A Windows-form destino that may take a new file with these options, its
+// system path (where a link is taken, its target) written into final: 0,
+// or -1 with errno (EEXIST for an existing one without NovoSubstituir).
+static int DestinoAceito(const char *destino, int opcoes, char *final, size_t tamanho) {
+    char sistema[TAM_CAMINHO_SISTEMA];
+    struct stat existente;
+    if (CaminhoSistema(destino, sistema, sizeof sistema) != 0) return -1;
+    int r = ResolverDestino(sistema, opcoes, final, tamanho, &existente);
+    if (r < 0) return -1;
+    if (r == 1 && !(opcoes & NovoSubstituir)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return 0;
 }
 
 static int PastaDe(const char *caminho, char *pasta, size_t tamanho) {
