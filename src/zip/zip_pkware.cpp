@@ -56,3 +56,35 @@ void DecifrarPkware(ChavesPkware *chaves, unsigned char *bytes, size_t n) {
     }
     *chaves = c;
 }
+
+namespace {
+
+template <int Vias>
+void DecifrarJuntos(ChavesPkware *const chaves[], unsigned char *const bytes[], size_t n) {
+    const z_crc_t *t = TabelaCrc();
+    ChavesPkware c[Vias];
+    unsigned char *b[Vias];
+    for (int v = 0; v < Vias; v++) c[v] = *chaves[v], b[v] = bytes[v];
+    for (size_t i = 0; i < n; i++) {
+        unsigned char claro[Vias];
+        for (int v = 0; v < Vias; v++) claro[v] = (unsigned char)(b[v][i] ^ ByteChave(&c[v]));
+        for (int v = 0; v < Vias; v++) {
+            b[v][i] = claro[v];
+            AtualizarChaves(&c[v], t, claro[v]);
+        }
+    }
+    for (int v = 0; v < Vias; v++) *chaves[v] = c[v];
+}
+
+}  // namespace
+
+void DecifrarPkwareVias(ChavesPkware *const chaves[], unsigned char *const bytes[], int vias,
+                        size_t n) {
+    switch (vias) {
+    case 1: DecifrarPkware(chaves[0], bytes[0], n); break;
+    case 2: DecifrarJuntos<2>(chaves, bytes, n); break;
+    case 3: DecifrarJuntos<3>(chaves, bytes, n); break;
+    case 4: DecifrarJuntos<4>(chaves, bytes, n); break;
+    default: break;
+    }
+}

@@ -22,4 +22,12 @@ void IniciarChavesPkware(ChavesPkware *chaves, const char *senha);
 void CifrarPkware(ChavesPkware *chaves, unsigned char *bytes, size_t n);
 void DecifrarPkware(ChavesPkware *chaves, unsigned char *bytes, size_t n);
 
+// Decryption of up to MaxViasPkware members at once: n bytes of each run,
+// each run with its member's keys. One member's key chain is serial, byte
+// after byte; the chains of different members are independent, so one loop
+// over several of them keeps the processor busy while each waits.
+enum { MaxViasPkware = 4 };
+void DecifrarPkwareVias(ChavesPkware *const chaves[], unsigned char *const bytes[], int vias,
+                        size_t n);
+
 #endif
