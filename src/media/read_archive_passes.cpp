@@ -48,12 +48,14 @@ static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a)
     f->replace = ConfirmarSubstituicaoUnzip;
     f->password = ObterSenhaUnzip;
     f->SendApplicationMessage = ConferirListagemUnzip;
-    f->InicioTestado = IniciarTesteUnzip;
     f->FimTestado = TerminarTesteUnzip;
     // Hashing every member while it is tested only pays when a list can
     // ask for a digest.
-    c->ResumirTestados = ListasPedemResumo(c);
+    f->ResumirTestados = ListasPedemResumo(c);
+    // Only an extraction gives each member a destination of its own; a
+    // pass without one may unpack members ahead.
     c->ExtracaoPreparada = DevePrepararExtracao(a);
+    f->InicioTestado = c->ExtracaoPreparada ? IniciarTesteUnzip : nullptr;
     DCL *o = c->OpcoesUnzip;
     o->StructVersID = 0x600;
     o->lpszZipFN = a->NomeArquivo;

@@ -96,17 +96,13 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
     return 0;
 }
 
-// Before a member is tested: as it is unpacked, its MD5 is taken when the
-// lists ask for digests, and it is written into its temporary when an
-// extraction follows.
+// Before a member is tested when an extraction follows: as it is unpacked,
+// it is written into its temporary.
 int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto) {
     ContextoThread *c = ContextoDoCallback(2258);
     if (!c) return PK_OK;
-    int n = c->QuantidadeNomesTestados;
-    c->ResumindoTestado = c->ResumirTestados && n < MaxNomesTestados;
-    if (c->ResumindoTestado) IniciarMD5(&c->ResumoMembro);
-    if (c->ExtracaoPreparada) AbrirTemporarioExtracao(c, membro, n);
-    if (c->ResumindoTestado || c->SaidaTestado) {
+    if (c->ExtracaoPreparada) AbrirTemporarioExtracao(c, membro, c->QuantidadeNomesTestados);
+    if (c->SaidaTestado) {
         *destino = ReceberTestado;
         *contexto = c;
     }
@@ -114,9 +110,10 @@ int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **context
 }
 
 // After a member was tested: its stored name is recorded (the first 2000
-// members), with its MD5 when it came out sound; the requested member is
-// the last one whose stored name, or base name, is the requested name.
-int TerminarTesteUnzip(const char *membro, int codigo) {
+// members), with the MD5 the pass took when it came out sound; the
+// requested member is the last one whose stored name, or base name, is the
+// requested name.
+int TerminarTesteUnzip(const char *membro, int codigo, const unsigned char *resumo) {
     ContextoThread *c = ContextoDoCallback(2258);
     if (!c) return codigo;
     FecharTemporarioExtracao(c);
@@ -129,8 +126,8 @@ int TerminarTesteUnzip(const char *membro, int codigo) {
             return codigo > PK_WARN ? codigo : PK_MEM3;
         }
         c->NomesTestados[n] = copia;
-        c->ResumoTomado[n] = c->ResumindoTestado && codigo == PK_OK;
-        if (c->ResumoTomado[n]) FinalizarMD5(&c->ResumoMembro, c->Resumos[n]);
+        c->ResumoTomado[n] = resumo && codigo == PK_OK;
+        if (c->ResumoTomado[n]) memcpy(c->Resumos[n], resumo, sizeof c->Resumos[n]);
         c->QuantidadeNomesTestados = n + 1;
     }
     if (c->NomeSolicitado[0] && NomeSelecionado(membro, c->NomeSolicitado) &&
@@ -141,7 +138,6 @@ int TerminarTesteUnzip(const char *membro, int codigo) {
 
 static int ReceberTestado(void *contexto, char *bytes, size_t n) {
     ContextoThread *c = (ContextoThread *)contexto;
-    if (c->ResumindoTestado) AtualizarMD5(bytes, n, &c->ResumoMembro);
     if (c->SaidaTestado) GravarTemporarioExtracao(c, bytes, n);
     return PK_OK;
 }

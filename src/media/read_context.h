@@ -47,8 +47,6 @@ struct ContextoThread {
     // The MD5 the test pass took of each tested member (in the order of
     // NomesTestados) when the lists ask for digests, so that a member
     // verified by MD5 needs no pass of its own.
-    int32_t ResumirTestados;
-    int32_t ResumindoTestado;     // the member being tested is hashed
     char ResumoTomado[MaxNomesTestados];
     unsigned char Resumos[MaxNomesTestados][16];
     // An extraction prepared by the test pass: each member it unpacks is
@@ -155,6 +153,6 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
 // the callbacks' own (a failure shows at the verification's end).
 int AtualizarAssinaturaMembro(const char *bytes, size_t n);
 int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto);
-int TerminarTesteUnzip(const char *membro, int codigo);
+int TerminarTesteUnzip(const char *membro, int codigo, const unsigned char *resumo);
 
 #endif

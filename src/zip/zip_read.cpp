@@ -15,6 +15,7 @@
 #include "platform/code_page.h"
 #include "zip/zip_append.h"
 #include "zip/zip_pkware_read.h"
+#include "zip/zip_read_ahead.h"
 #include "platform/file_status.h"
 #include "platform/descriptor_files.h"
 #include "platform/file_replace.h"
@@ -49,6 +50,13 @@ void AvisarBytesIniciais(USERFUNCTIONS *f, const DCL *opcoes);
 int PassarMembro(ArquivoZip *az, zip_uint64_t i, const char *nome,
                  int (*destino)(void *, char *, size_t), void *contexto, char *bloco,
                  const char **textoErro);
+int CodigoLeituraPkware(ArquivoZip *az, const LeituraPkware *lp, const char **textoErro);
+struct EscolhaTeste {
+    ArquivoZip *az;
+    int ifnc;
+    char **ifnv;
+};
+int EscolherTestado(void *contexto, zip_uint64_t j);
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados);
 int PassoListagem(ArquivoZip *az, int ifnc, char **ifnv, char *achados);
 struct Apuracao {
@@ -398,24 +406,8 @@ int PassarMembro(ArquivoZip *az, zip_uint64_t i, const char *nome,
     // Traditionally encrypted members are decrypted by the adapter itself,
     // with the same checks and result codes.
     LeituraPkware lp;
-    if (LerMembroPkware(az->za, i, az->senha, bloco, TamanhoBloco, destino, contexto, &lp) == 0) {
-        if (lp.erroAbertura) {
-            zip_error_t *erro = zip_get_error(az->za);
-            *textoErro = zip_error_strerror(erro);
-            int codigo = CodigoDoErroZip(lp.erroAbertura, 0);
-            zip_error_clear(az->za);
-            return codigo;
-        }
-        if (lp.erroDestino) {
-            *textoErro = "error writing the member";
-            return lp.erroDestino;
-        }
-        if (lp.erroLeitura) {
-            *textoErro = "error reading the member";
-            return CodigoDoErroZip(lp.erroLeitura, 0);
-        }
-        return PK_OK;
-    }
+    if (LerMembroPkware(az->za, i, az->senha, bloco, TamanhoBloco, destino, contexto, &lp) == 0)
+        return CodigoLeituraPkware(az, &lp, textoErro);
     zip_file_t *zf = zip_fopen_index(az->za, i, 0);
     if (!zf) {
         zip_error_t *erro = zip_get_error(az->za);
@@ -446,6 +438,26 @@ int PassarMembro(ArquivoZip *az, zip_uint64_t i, const char *nome,
     return codigo;
 }
 
+// The result code and text of a member read by the adapter's decryption.
+int CodigoLeituraPkware(ArquivoZip *az, const LeituraPkware *lp, const char **textoErro) {
+    if (lp->erroAbertura) {
+        zip_error_t *erro = zip_get_error(az->za);
+        *textoErro = zip_error_strerror(erro);
+        int codigo = CodigoDoErroZip(lp->erroAbertura, 0);
+        zip_error_clear(az->za);
+        return codigo;
+    }
+    if (lp->erroDestino) {
+        *textoErro = "error writing the member";
+        return lp->erroDestino;
+    }
+    if (lp->erroLeitura) {
+        *textoErro = "error reading the member";
+        return CodigoDoErroZip(lp->erroLeitura, 0);
+    }
+    return PK_OK;
+}
+
 void Apurar(Apuracao *a, int codigo) {
     a->membros++;
     if (codigo == IZ_BADPWD)
@@ -464,13 +476,23 @@ int ResultadoMembros(const Apuracao *a, int vazioPermitido) {
     return a->pior;
 }
 
+// The members are announced one by one in archive order. Without a
+// destination for each member, they are unpacked ahead, several at once.
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados) {
     char *bloco = (char *)malloc(TamanhoBloco);
     if (!bloco) return PK_MEM;
+    USERFUNCTIONS *f = az->funcoes;
+    const int resumir = f->ResumirTestados != 0;
     Apuracao a = {0, 0, 0, 0};
     char nome[TamanhoNome];
     zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
     if (quantidade < 0) Apurar(&a, PK_BADERR);
+    EscolhaTeste escolha = {az, ifnc, ifnv};
+    Adiantamento *adiantamento =
+        !f->InicioTestado && quantidade > 1
+            ? CriarAdiantamento(az->za, (zip_uint64_t)quantidade, az->senha, resumir,
+                                EscolherTestado, &escolha)
+            : nullptr;
     for (zip_int64_t i = 0; i < quantidade; i++) {
         if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) {
             Apurar(&a, PK_ERR);
@@ -481,27 +503,52 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
         DestinoMembro destino = nullptr;
         void *contexto = nullptr;
         int codigo = PK_OK;
-        if (az->funcoes->InicioTestado) codigo = az->funcoes->InicioTestado(nome, &destino, &contexto);
-        if (codigo == PK_OK)
-            codigo = PassarMembro(az, (zip_uint64_t)i, nome, destino, contexto, bloco, &texto);
-        if (az->funcoes->FimTestado) {
+        unsigned char digerido[16];
+        const unsigned char *resumo = nullptr;
+        if (f->InicioTestado) codigo = f->InicioTestado(nome, &destino, &contexto);
+        DesfechoAdiantado desfecho;
+        if (codigo == PK_OK && adiantamento &&
+            DesfechoMembro(adiantamento, (zip_uint64_t)i, &desfecho)) {
+            codigo = CodigoLeituraPkware(az, &desfecho.leitura, &texto);
+            resumo = desfecho.resumo;
+        } else if (codigo == PK_OK) {
+            DestinoResumido d;
+            IniciarDestinoResumido(&d, resumir, destino, contexto);
+            codigo = PassarMembro(az, (zip_uint64_t)i, nome,
+                                  resumir || destino ? EntregarResumido : nullptr, &d, bloco, &texto);
+            if (resumir && codigo == PK_OK) resumo = FinalizarMD5(&d.md5, digerido);
+        }
+        if (!resumir || codigo != PK_OK) resumo = nullptr;
+        if (f->FimTestado) {
             int antes = codigo;
-            codigo = az->funcoes->FimTestado(nome, codigo);
+            codigo = f->FimTestado(nome, codigo, resumo);
             if (codigo != PK_OK && antes == PK_OK) texto = "error writing the member";
         }
         Apurar(&a, codigo);
         if (opcoes->fQuiet < 2) {
             if (codigo == PK_OK)
-                Imprimir(az->funcoes, "    testing: %-22s   OK\n", nome);
+                Imprimir(f, "    testing: %-22s   OK\n", nome);
             else
-                Imprimir(az->funcoes, "    testing: %-22s   error:  %s\n", nome, texto);
+                Imprimir(f, "    testing: %-22s   error:  %s\n", nome, texto);
         }
     }
+    LiberarAdiantamento(adiantamento);
     free(bloco);
     int resultado = ResultadoMembros(&a, ifnc == 0);
     if (opcoes->fQuiet < 1 && resultado <= PK_WARN && a.membros > 0)
-        Imprimir(az->funcoes, "No errors detected in compressed data of %s.\n", opcoes->lpszZipFN);
+        Imprimir(f, "No errors detected in compressed data of %s.\n", opcoes->lpszZipFN);
     return resultado;
+}
+
+// A member the test pass will reach: named, and selected by the include
+// names. Its password is prepared before it is opened ahead.
+int EscolherTestado(void *contexto, zip_uint64_t j) {
+    EscolhaTeste *e = (EscolhaTeste *)contexto;
+    char nome[TamanhoNome];
+    if (NomeDoMembro(e->az->za, j, nome, sizeof nome) != 0) return 0;
+    if (!Incluido(nome, e->ifnc, e->ifnv, nullptr)) return 0;
+    PrepararSenha(e->az, j, nome);
+    return 1;
 }
 
 const char *TextoMetodo(zip_uint16_t metodo, char *saida, size_t tamanho) {

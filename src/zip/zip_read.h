@@ -63,9 +63,13 @@ typedef struct USERFUNCTIONS {
     // member is unpacked, with its stored name, and may give a destination
     // for its plain bytes (a result other than PK_OK fails the member with
     // that code). FimTestado comes after it with the member's result code
-    // and returns the code that counts for the member.
+    // and, when ResumirTestados is 1 and the member came out whole, its MD5
+    // (else null); it returns the code that counts for the member. Without
+    // InicioTestado the pass may unpack members ahead of the one it
+    // announces; the callbacks still come member by member, in archive order.
     int (*InicioTestado)(const char *membro, DestinoMembro *destino, void **contexto);
-    int (*FimTestado)(const char *membro, int codigo);
+    int (*FimTestado)(const char *membro, int codigo, const unsigned char *resumo);
+    int ResumirTestados;
     // Totals written by a listing.
     uint64_t TotalSizeComp;
     uint64_t TotalSize;

@@ -1,0 +1,48 @@
+// The test pass's members unpacked ahead of the pass, several at once: the
+// traditional decryption of one member is one serial chain, so members are
+// decrypted side by side (DecifrarPkwareVias) and their outcomes kept until
+// the pass, which announces the members in archive order, reaches them.
+// Only for a pass that gives its members no destination of their own.
+#ifndef VORMELIO_ZIP_READ_AHEAD_H
+#define VORMELIO_ZIP_READ_AHEAD_H
+
+#include <stddef.h>
+#include <zip.h>
+
+#include "common/md5.h"
+#include "zip/zip_pkware_read.h"
+#include "zip/zip_read.h"
+
+// A member's plain bytes into its MD5, when asked for, and on to the
+// destination, when there is one.
+struct DestinoResumido {
+    int resumir;
+    ContextoMD5 md5;
+    DestinoMembro destino;
+    void *contexto;
+};
+void IniciarDestinoResumido(DestinoResumido *d, int resumir, DestinoMembro destino, void *contexto);
+int EntregarResumido(void *destino, char *bytes, size_t n);
+
+// What one member came to.
+struct DesfechoAdiantado {
+    LeituraPkware leitura;
+    unsigned char resumo[16];  // its MD5, when asked for and the member came out whole
+};
+
+struct Adiantamento;
+
+// For the quantidade members of za; escolher says whether the pass tests
+// member j (and is asked in increasing j, at most once each, before the
+// member is opened), senha is the password as the pass holds it at the
+// time. Null when there is no room: the pass then unpacks every member
+// itself.
+Adiantamento *CriarAdiantamento(zip_t *za, zip_uint64_t quantidade, const char *senha, int resumir,
+                                int (*escolher)(void *contexto, zip_uint64_t j), void *contexto);
+// The outcome of member i, which the pass reached (i above every member
+// asked before): 1 with *desfecho filled, 0 when the pass is to unpack the
+// member itself (not of the kind read here, or it could not be opened).
+int DesfechoMembro(Adiantamento *a, zip_uint64_t i, DesfechoAdiantado *desfecho);
+void LiberarAdiantamento(Adiantamento *a);
+
+#endif
