@@ -128,11 +128,9 @@ void Avisar(const ZPOPT *opcoes, const char *formato, ...) {
     char linha[TamNomeMembro + 64];
     va_list argumentos;
     va_start(argumentos, formato);
-    int n = vsnprintf(linha, sizeof linha, formato, argumentos);
+    FormatarMensagemLista(linha, (int)sizeof linha, formato, argumentos);
     va_end(argumentos);
-    if (n < 0) return;
-    if ((size_t)n >= sizeof linha) n = (int)sizeof linha - 1;
-    lpZipUserFunctions->print(linha, (unsigned long)n);
+    lpZipUserFunctions->print(linha, (unsigned long)strlen(linha));
 }
 
 // Asks for the password and for its confirmation; both answers must agree

@@ -377,11 +377,9 @@ void Imprimir(USERFUNCTIONS *f, const char *formato, ...) {
     char texto[TamanhoNome + 256];
     va_list argumentos;
     va_start(argumentos, formato);
-    int n = vsnprintf(texto, sizeof texto, formato, argumentos);
+    FormatarMensagemLista(texto, (int)sizeof texto, formato, argumentos);
     va_end(argumentos);
-    if (n < 0) return;
-    if ((size_t)n >= sizeof texto) n = (int)sizeof texto - 1;
-    f->print(texto, (unsigned long)n);
+    f->print(texto, (unsigned long)strlen(texto));
 }
 
 }  // namespace
