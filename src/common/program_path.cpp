@@ -43,15 +43,7 @@ int AcharCaminhoPrograma(char *caminho, int tam, char *msg, int tamMsg, int *tam
     }
 
     char pasta[TamanhoCaminhoPrograma];
-    const char *barra = UltimoSeparador(longo, "/");
-    if (barra == longo) {
-        strcpy(pasta, "/");
-    } else if (barra) {
-        memcpy(pasta, longo, (size_t)(barra - longo));
-        pasta[barra - longo] = '\0';
-    } else {
-        strcpy(pasta, ".");
-    }
+    PastaCaminhoSistema(longo, pasta, sizeof pasta);  // no longer than longo
 
     if (EstadoArquivo(longo, nullptr, nullptr, nullptr) != 0)
         return ReportarFalha(703, msg, tamMsg, MSG_0703, longo);

@@ -4,6 +4,7 @@
 #define VORMELIO_MEDIA_UPDATE_H
 
 #include <Vormelio.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "media/arguments.h"
@@ -92,6 +93,11 @@ SaidaMidia SaidaAtualizacao(ContextoAtualizacao *c);
 // Closes the output descriptor, the close checked as the last write:
 // 1 with the write failure's message.
 int FecharSaidaAtualizacao(ContextoAtualizacao *c);
+
+// A new temporary file in the temporaries' folder, named from their prefix
+// and sufixo into nome (tamanho bytes): its descriptor, or -1 with errno.
+int CriarTemporarioAtualizacao(const ContextoAtualizacao *c, const char *sufixo, char *nome,
+                               size_t tamanho);
 
 // Removes a file the call made; 0, or -1 with errno (a missing file is no failure).
 int RemoverArquivoAtualizacao(const char *nome);

@@ -39,11 +39,9 @@ int EstenderArquivoZip(ContextoAtualizacao *c) {
 
     // A name no file has, in a folder held while the temporaries may
     // exist; what killed calls left there is removed first.
-    char raiz[TamCaminhoAtualizacao + 16];
-    snprintf(raiz, sizeof raiz, "%.*s\\%s", TamCaminhoAtualizacao - 1, c->PastaTemporarios, PrefixoTemporario);
     c->ReservaPastaTemporarios = ReservarPastaTemporarios(c->PastaTemporarios, PrefixoTemporario);
     RecursosAtualizacao.DescritorSaida =
-        CriarTemporarioExclusivo(raiz, SufixoTemporario, c->ArquivoTemporario, sizeof c->ArquivoTemporario);
+        CriarTemporarioAtualizacao(c, SufixoTemporario, c->ArquivoTemporario, sizeof c->ArquivoTemporario);
     if (RecursosAtualizacao.DescritorSaida < 0) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->ArquivoTemporario, MensagensErrno(errno));
         return 1;
@@ -94,6 +92,13 @@ static int NomearTemporario(ContextoAtualizacao *c) {
         return 1;
     }
     return 0;
+}
+
+int CriarTemporarioAtualizacao(const ContextoAtualizacao *c, const char *sufixo, char *nome,
+                               size_t tamanho) {
+    char raiz[TamCaminhoAtualizacao + 16];
+    snprintf(raiz, sizeof raiz, "%.*s\\%s", TamCaminhoAtualizacao - 1, c->PastaTemporarios, PrefixoTemporario);
+    return CriarTemporarioExclusivo(raiz, sufixo, nome, tamanho);
 }
 
 // The names block: one pointer per entry, then the entries' paths as kept.

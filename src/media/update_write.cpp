@@ -32,11 +32,8 @@ int GravarMidiaAtualizada(ContextoAtualizacao *c) {
     RecursosAtualizacao.DescritorSaida = CriarDescritorExclusivo(c->MidiaTemporaria);
     if (RecursosAtualizacao.DescritorSaida < 0 && errno == EEXIST) {
         // Taken by a file that is not this call's: a name of its own.
-        char raiz[TamCaminhoAtualizacao + 16];
-        snprintf(raiz, sizeof raiz, "%.*s\\%s", TamCaminhoAtualizacao - 1, c->PastaTemporarios,
-                 PrefixoTemporario);
         RecursosAtualizacao.DescritorSaida =
-            CriarTemporarioExclusivo(raiz, SufixoTemporario2, c->MidiaTemporaria, sizeof c->MidiaTemporaria);
+            CriarTemporarioAtualizacao(c, SufixoTemporario2, c->MidiaTemporaria, sizeof c->MidiaTemporaria);
     }
     if (RecursosAtualizacao.DescritorSaida < 0) {
         FormatarMensagem(c->msg, c->tamMsg, MsgAtuErroCriar, c->MidiaTemporaria, MensagensErrno(errno));

@@ -264,22 +264,14 @@ int ObterPropriedadeCertificado(PCCERT_CONTEXT certificado, uint32_t propriedade
         DefinirErroCertificado(ERRO_CERT_NAO_ACHADO);
         return -1;
     }
-    if (!dados) {
-        *tamanho = necessario;
-        return 0;
-    }
-    if (*tamanho < necessario) {
-        *tamanho = necessario;
-        DefinirErroCertificado(ERRO_CERT_MAIS_DADOS);
-        return -1;
-    }
+    int espaco = ConferirEspacoCertificado(dados, tamanho, necessario);
+    if (espaco != 0) return espaco < 0 ? -1 : 0;
     memcpy(dados, area, necessario);
     if (propriedade == PROPRIEDADE_INFO_PROVEDOR_CHAVE) {
         InfoProvedorChave *info = (InfoProvedorChave *)dados;
         info->nomeContainer = (char *)dados + sizeof *info;
         info->nomeProvedor = info->nomeContainer + strlen(info->nomeContainer) + 1;
     }
-    *tamanho = necessario;
     return 0;
 }
 

@@ -78,41 +78,34 @@ bool LerEntrada(const GENERAL_NAME *g, Pedaco *p) {
     }
 }
 
-// Checks the room: 0 when the block fits (or only its size was asked), else -1.
-int ConferirEspaco(void *saida, uint32_t *tamSaida, size_t necessario) {
-    if (necessario > UINT32_MAX) {
-        DefinirErroCertificado(ERRO_CERT_CODIFICACAO);
-        return -1;
+// Starts a decoding call: clears the last error, checks the arguments and
+// decodes the whole of codificado with d2i. The value, or NULL with the
+// last error set (a value that leaves bytes over is refused).
+template <typename T>
+T *DecodificarInteiro(T *(*d2i)(T **, const unsigned char **, long), void (*liberar)(T *),
+                      const unsigned char *codificado, uint32_t tamanho, const uint32_t *tamSaida) {
+    ERR_clear_error();  // the last error reflects this call only
+    if (!codificado || !tamSaida) {
+        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
+        return nullptr;
     }
-    if (!saida) {
-        *tamSaida = (uint32_t)necessario;
-        return 1;
+    const unsigned char *p = codificado;
+    T *valor = d2i(nullptr, &p, (long)tamanho);
+    if (!valor || p != codificado + tamanho) {
+        liberar(valor);
+        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
+        return nullptr;
     }
-    if (*tamSaida < necessario) {
-        *tamSaida = (uint32_t)necessario;
-        DefinirErroCertificado(ERRO_CERT_MAIS_DADOS);
-        return -1;
-    }
-    *tamSaida = (uint32_t)necessario;
-    return 0;
+    return valor;
 }
 
 }  // namespace
 
 int DecodificarNomeAlternativo(const unsigned char *codificado, uint32_t tamanho, void *saida,
                                uint32_t *tamSaida) {
-    ERR_clear_error();  // the last error reflects this call only
-    if (!codificado || !tamSaida) {
-        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
-        return -1;
-    }
-    const unsigned char *p = codificado;
-    GENERAL_NAMES *nomes = d2i_GENERAL_NAMES(nullptr, &p, (long)tamanho);
-    if (!nomes || p != codificado + tamanho) {
-        GENERAL_NAMES_free(nomes);
-        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
-        return -1;
-    }
+    GENERAL_NAMES *nomes =
+        DecodificarInteiro(d2i_GENERAL_NAMES, GENERAL_NAMES_free, codificado, tamanho, tamSaida);
+    if (!nomes) return -1;
     int n = sk_GENERAL_NAME_num(nomes);
     Pedaco *pedacos = (Pedaco *)calloc(n > 0 ? (size_t)n : 1, sizeof *pedacos);
     int resultado = -1;
@@ -125,7 +118,7 @@ int DecodificarNomeAlternativo(const unsigned char *codificado, uint32_t tamanho
     if (!ok) {
         DefinirErroOpenSSL(ERRO_CERT_MEMORIA);
     } else {
-        int espaco = ConferirEspaco(saida, tamSaida, necessario);
+        int espaco = ConferirEspacoCertificado(saida, tamSaida, necessario);
         if (espaco == 1) {
             resultado = 0;
         } else if (espaco == 0) {
@@ -162,18 +155,8 @@ int DecodificarNomeAlternativo(const unsigned char *codificado, uint32_t tamanho
 
 int DecodificarValorNome(const unsigned char *codificado, uint32_t tamanho, void *saida,
                          uint32_t *tamSaida) {
-    ERR_clear_error();  // the last error reflects this call only
-    if (!codificado || !tamSaida) {
-        DefinirErroCertificado(ERRO_CERT_PARAMETRO);
-        return -1;
-    }
-    const unsigned char *p = codificado;
-    ASN1_TYPE *valor = d2i_ASN1_TYPE(nullptr, &p, (long)tamanho);
-    if (!valor || p != codificado + tamanho) {
-        ASN1_TYPE_free(valor);
-        DefinirErroOpenSSL(ERRO_CERT_CODIFICACAO);
-        return -1;
-    }
+    ASN1_TYPE *valor = DecodificarInteiro(d2i_ASN1_TYPE, ASN1_TYPE_free, codificado, tamanho, tamSaida);
+    if (!valor) return -1;
     uint32_t tipo;
     switch (valor->type) {
     case V_ASN1_OCTET_STRING: tipo = VALOR_RDN_OCTETOS; break;
@@ -203,7 +186,7 @@ int DecodificarValorNome(const unsigned char *codificado, uint32_t tamanho, void
         n = (uint32_t)ASN1_STRING_length(valor->value.asn1_string);
     }
     size_t necessario = Alinhar(sizeof(ValorNome)) + n + 1;
-    int espaco = ConferirEspaco(saida, tamSaida, necessario);
+    int espaco = ConferirEspacoCertificado(saida, tamSaida, necessario);
     if (espaco == 0) {
         ValorNome *v = (ValorNome *)saida;
         v->tipoValor = tipo;

@@ -4,6 +4,7 @@
 #ifndef VORMELIO_PLATFORM_CERT_ERROR_H
 #define VORMELIO_PLATFORM_CERT_ERROR_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "VormelioCert.h"
@@ -48,5 +49,25 @@ VORMELIO_CERT_SERVICOS_FIM
 #ifdef __cplusplus
 }
 #endif
+
+// The room rule of the services' outputs: *tamSaida becomes necessario;
+// with saida NULL only the size was asked (1); a room of fewer bytes fails
+// with ERRO_CERT_MAIS_DADOS (-1); else the output fits (0). A size past 32
+// bits fails with ERRO_CERT_CODIFICACAO (-1), *tamSaida unchanged. Defined
+// here so that both libraries use it without showing it.
+static inline int ConferirEspacoCertificado(const void *saida, uint32_t *tamSaida, size_t necessario) {
+    if (necessario > UINT32_MAX) {
+        DefinirErroCertificado(ERRO_CERT_CODIFICACAO);
+        return -1;
+    }
+    uint32_t tamanho = *tamSaida;
+    *tamSaida = (uint32_t)necessario;
+    if (!saida) return 1;
+    if (tamanho < necessario) {
+        DefinirErroCertificado(ERRO_CERT_MAIS_DADOS);
+        return -1;
+    }
+    return 0;
+}
 
 #endif

@@ -75,6 +75,19 @@ int32_t LerDescritorInteiro(int descritor, void *destino, int32_t quantidade) {
 
 int FecharDescritor(int descritor) { return close(descritor); }
 
+int DescritorSemPasta(int descritor) {
+    if (descritor < 0) return -1;
+    struct stat st;
+    int estado = fstat(descritor, &st);
+    if (estado != 0 || S_ISDIR(st.st_mode)) {
+        int erro = estado != 0 ? errno : EISDIR;
+        close(descritor);
+        errno = erro;
+        return -1;
+    }
+    return descritor;
+}
+
 FILE *AbrirStreamDescritor(int descritor, const char *modo) { return fdopen(descritor, modo); }
 
 int64_t PosicaoDescritor(int descritor) { return (int64_t)lseek(descritor, 0, SEEK_CUR); }

@@ -23,6 +23,10 @@ int32_t LerDescritor(int descritor, void *destino, int32_t quantidade);
 // Reads until quantidade bytes or the end: the number read, -1 with errno.
 int32_t LerDescritorInteiro(int descritor, void *destino, int32_t quantidade);
 int FecharDescritor(int descritor);
+// Keeps a descriptor that is open on anything but a folder: the descriptor;
+// else it is closed and -1 returned with errno (EISDIR for a folder). -1
+// comes back as it is.
+int DescritorSemPasta(int descritor);
 // A stream over an open descriptor; closing it closes the descriptor.
 FILE *AbrirStreamDescritor(int descritor, const char *modo);
 // The current offset of a descriptor, or -1 with errno.

@@ -39,10 +39,5 @@ int ObterNomeEntrada(const char *caminho, char *nome, int tamanho) {
     while (n > 1 && sistema[n - 1] == '/') sistema[--n] = '\0';
     const char *barra = UltimoSeparador(sistema, "/");
     const char *entrada = barra && barra[1] ? barra + 1 : sistema;
-    if (strlen(entrada) >= (size_t)tamanho) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(nome, entrada, strlen(entrada) + 1);
-    return 0;
+    return CopiarNomeInteiro(entrada, nome, (size_t)tamanho);
 }

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int GravarNoDisco(const char *sistema, int pasta);
 static int EDestino(const char *sistema, const IdentidadeArquivo *esperada);
 static int PodeSerSubstituido(const char *sistema);
 
@@ -22,7 +21,7 @@ int SubstituirArquivoConferido(const char *origem, const char *destino, const Id
         return -1;
     }
     if (PodeSerSubstituido(para) != 0) return -1;
-    if (GravarNoDisco(de, 0) != 0) return -1;
+    if (GravarArquivoNoDisco(de) != 0) return -1;
     if (renameat2(AT_FDCWD, de, AT_FDCWD, para, RENAME_EXCHANGE) == 0) {
         // origem's name now holds what stood at destino.
         if (!EDestino(de, esperada)) {
@@ -49,33 +48,11 @@ int SubstituirArquivoConferido(const char *origem, const char *destino, const Id
         if (rename(de, para) != 0) return -1;
     }
     // The new name lives in the folder: flush it too, so that it survives a crash.
-    GravarNoDisco(para, 1);
+    GravarPastaNoDisco(para);
     return 0;
 }
 
 void ComecarGravacaoNoDisco(int descritor) { sync_file_range(descritor, 0, 0, SYNC_FILE_RANGE_WRITE); }
-
-// Flushes a file, or the folder that holds it.
-static int GravarNoDisco(const char *sistema, int pasta) {
-    char nome[TAM_CAMINHO_SISTEMA];
-    snprintf(nome, sizeof nome, "%s", sistema);
-    if (pasta) {
-        char *barra = UltimoSeparador(nome, "/");
-        if (!barra)
-            strcpy(nome, ".");
-        else if (barra == nome)
-            nome[1] = '\0';
-        else
-            *barra = '\0';
-    }
-    int fd = open(nome, (pasta ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int r = fsync(fd);
-    int erro = errno;
-    close(fd);
-    errno = erro;
-    return r == 0 || pasta ? 0 : -1;
-}
 
 // 1 when the name holds the file of that identity, unchanged.
 static int EDestino(const char *sistema, const IdentidadeArquivo *esperada) {

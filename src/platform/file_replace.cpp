@@ -33,14 +33,7 @@ int ArquivoFinal(const char *caminho, char *saida, int tamanho) {
     }
     if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return -1;
     struct stat st;
-    if (lstat(sistema, &st) != 0 || !S_ISLNK(st.st_mode)) {
-        if (strlen(caminho) >= (size_t)tamanho) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        strcpy(saida, caminho);
-        return 0;
-    }
+    if (lstat(sistema, &st) != 0 || !S_ISLNK(st.st_mode)) return CopiarNomeInteiro(caminho, saida, (size_t)tamanho);
     // A link another user planted in a folder open to all is not followed.
     if (PlantadoPorOutro(sistema, &st)) {
         errno = ELOOP;
@@ -48,12 +41,7 @@ int ArquivoFinal(const char *caminho, char *saida, int tamanho) {
     }
     char real[PATH_MAX];
     if (!realpath(sistema, real)) return -1;
-    if (strlen(real) >= (size_t)tamanho) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    strcpy(saida, real);
-    return 0;
+    return CopiarNomeInteiro(real, saida, (size_t)tamanho);
 }
 
 int CopiarDonoPermissoes(int descritor, const char *modelo) {
@@ -72,28 +60,29 @@ int SubstituirArquivoGravado(const char *origem, const char *destino) {
     char de[TamanhoCaminho], para[TamanhoCaminho];
     if (CaminhoSistema(origem, de, sizeof de) != 0) return -1;
     if (CaminhoSistema(destino, para, sizeof para) != 0) return -1;
-    int fd = open(de, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (fsync(fd) != 0) {
-        int numero = errno;
-        close(fd);
-        errno = numero;
-        return -1;
-    }
-    close(fd);
+    if (GravarArquivoNoDisco(de) != 0) return -1;
     if (rename(de, para) != 0) return -1;
     // The rename lives in the folder: flush it too, so that it survives a crash.
-    char *barra = UltimoSeparador(para, "/");
-    if (!barra)
-        strcpy(para, ".");
-    else if (barra == para)
-        para[1] = '\0';
-    else
-        *barra = '\0';
-    int pasta = open(para, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pasta >= 0) {
-        fsync(pasta);
-        close(pasta);
-    }
+    GravarPastaNoDisco(para);
     return 0;
+}
+
+int GravarArquivoNoDisco(const char *sistema) {
+    int fd = open(sistema, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = fsync(fd);
+    int erro = errno;
+    close(fd);
+    errno = erro;
+    return r == 0 ? 0 : -1;
+}
+
+void GravarPastaNoDisco(const char *sistema) {
+    char pasta[TAM_CAMINHO_SISTEMA];
+    if (PastaCaminhoSistema(sistema, pasta, sizeof pasta) != 0) return;
+    int d = open(pasta, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        fsync(d);
+        close(d);
+    }
 }

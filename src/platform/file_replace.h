@@ -80,6 +80,13 @@ int ArquivoFinal(const char *caminho, char *saida, int tamanho);
 // 0 on success; -1 with errno set.
 int SubstituirArquivoGravado(const char *origem, const char *destino);
 
+// Flushes the file at the system path sistema to disk: 0, or -1 with errno.
+int GravarArquivoNoDisco(const char *sistema);
+// Flushes the folder that holds the system path sistema, so that a name
+// made or changed there survives a crash; a folder that cannot be opened
+// or flushed is passed over.
+void GravarPastaNoDisco(const char *sistema);
+
 // Gives an open descriptor's file the permission bits, and where the process
 // may, the owner and group of the file modelo; 0, or -1 with errno when the
 // permissions cannot be set.

@@ -20,11 +20,9 @@
 
 static int ResolverDestino(const char *sistema, int opcoes, char *final, size_t tamanho,
                            struct stat *existente);
-static int PastaDe(const char *caminho, char *pasta, size_t tamanho);
 static int DestinoAceito(const char *destino, int opcoes, char *final, size_t tamanho);
 static int NomearAnonimo(const ArquivoNovo *a, const char *nome);
 static int GravarNoDisco(int descritor);
-static void GravarPastaNoDisco(const char *caminho);
 
 int PrepararArquivoNovo(ArquivoNovo *a, const char *destino, int opcoes) {
     a->descritor = -1;
@@ -40,7 +38,7 @@ int PrepararArquivoNovo(ArquivoNovo *a, const char *destino, int opcoes) {
         return -1;
     }
     char pasta[TAM_CAMINHO_SISTEMA];
-    if (PastaDe(a->destino, pasta, sizeof pasta) != 0) return -1;
+    if (PastaCaminhoSistema(a->destino, pasta, sizeof pasta) != 0) return -1;
     // The nameless file is named later through /proc; without /proc it
     // could not be, so it takes a temporary name.
     if (access("/proc/self/fd", X_OK) == 0) {
@@ -82,7 +80,7 @@ int ConcluirArquivoNovo(ArquivoNovo *a, int opcoes) {
         if (a->anonimo) {
             // A name of its own first, then the rename over the old one.
             char raiz[TAM_CAMINHO_SISTEMA];
-            if (PastaDe(final, raiz, sizeof raiz) != 0) return -1;
+            if (PastaCaminhoSistema(final, raiz, sizeof raiz) != 0) return -1;
             if (strlen(raiz) + 6 >= sizeof raiz) {
                 errno = ENAMETOOLONG;
                 return -1;
@@ -212,18 +210,6 @@ static int DestinoAceito(const char *destino, int opcoes, char *final, size_t ta
     return 0;
 }
 
-static int PastaDe(const char *caminho, char *pasta, size_t tamanho) {
-    const char *barra = UltimoSeparador(caminho, "/");
-    int n = !barra ? snprintf(pasta, tamanho, ".")
-            : barra == caminho ? snprintf(pasta, tamanho, "/")
-                                : snprintf(pasta, tamanho, "%.*s", (int)(barra - caminho), caminho);
-    if (n < 0 || (size_t)n >= tamanho) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 0;
-}
-
 static int NomearAnonimo(const ArquivoNovo *a, const char *nome) {
     char proprio[64];
     snprintf(proprio, sizeof proprio, "/proc/self/fd/%d", a->descritor);
@@ -235,16 +221,6 @@ static int NomearAnonimo(const ArquivoNovo *a, const char *nome) {
 static int GravarNoDisco(int descritor) {
     if (fsync(descritor) != 0 && errno != EINVAL && errno != EROFS) return -1;
     return 0;
-}
-
-static void GravarPastaNoDisco(const char *caminho) {
-    char pasta[TAM_CAMINHO_SISTEMA];
-    if (PastaDe(caminho, pasta, sizeof pasta) != 0) return;
-    int d = open(pasta, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        fsync(d);
-        close(d);
-    }
 }
 
 int RenomearSemSubstituir(const char *origem, const char *destino) {

@@ -38,3 +38,25 @@ int ObterPastaTemporariaSistema(char *saida, size_t tamanho) {
     }
     return escrito;
 }
+
+int CopiarNomeInteiro(const char *texto, char *saida, size_t tamanho) {
+    size_t n = strlen(texto);
+    if (n >= tamanho) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(saida, texto, n + 1);
+    return 0;
+}
+
+int PastaCaminhoSistema(const char *caminho, char *pasta, size_t tamanho) {
+    const char *barra = UltimoSeparador(caminho, "/");
+    int n = !barra ? snprintf(pasta, tamanho, ".")
+            : barra == caminho ? snprintf(pasta, tamanho, "/")
+                                : snprintf(pasta, tamanho, "%.*s", (int)(barra - caminho), caminho);
+    if (n < 0 || (size_t)n >= tamanho) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
+}

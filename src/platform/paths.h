@@ -37,6 +37,15 @@ inline int TerminaEmSeparador(const char *caminho, const char *separadores) {
     return barra && barra[1] == '\0';
 }
 
+// Copies texto whole into saida: 0, or -1 with errno ENAMETOOLONG when it
+// does not fit in tamanho bytes with its terminator (saida then untouched).
+int CopiarNomeInteiro(const char *texto, char *saida, size_t tamanho);
+
+// The folder of a system path, written into pasta: up to its last '/',
+// "/" for an entry of the root, "." for a bare name. 0, or -1 with errno
+// ENAMETOOLONG when it does not fit in tamanho bytes.
+int PastaCaminhoSistema(const char *caminho, char *pasta, size_t tamanho);
+
 // The system's temporary folder with a trailing separator ($TMPDIR, else
 // "/tmp/"), written into saida. Its length, or 0 when it does not fit.
 int ObterPastaTemporariaSistema(char *saida, size_t tamanho);

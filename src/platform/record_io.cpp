@@ -4,7 +4,6 @@
 #include "platform/descriptor_files.h"
 
 #include <errno.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -32,16 +31,4 @@ int32_t GravarRegistroDescritor(int descritor, const void *registro, int32_t qua
     return (int32_t)gravados;
 }
 
-int AbrirRegistrosLeitura(const char *caminho) {
-    int descritor = AbrirDescritorLeitura(caminho);
-    if (descritor < 0) return -1;
-    struct stat st;
-    int estado = fstat(descritor, &st);
-    if (estado != 0 || S_ISDIR(st.st_mode)) {
-        int erro = estado != 0 ? errno : EISDIR;
-        close(descritor);
-        errno = erro;
-        return -1;
-    }
-    return descritor;
-}
+int AbrirRegistrosLeitura(const char *caminho) { return DescritorSemPasta(AbrirDescritorLeitura(caminho)); }

@@ -317,16 +317,9 @@ int AtualizarDecodificacao(MensagemCripto *m, const unsigned char *bytes, uint32
 
 // Copies a parameter's value out, or gives its size.
 int Entregar(const void *valor, uint32_t tamanhoValor, void *dados, uint32_t *tamanho) {
-    if (!dados) {
-        *tamanho = tamanhoValor;
-        return 0;
-    }
-    if (*tamanho < tamanhoValor) {
-        *tamanho = tamanhoValor;
-        return Falhar(ERRO_CERT_MAIS_DADOS);
-    }
+    int espaco = ConferirEspacoCertificado(dados, tamanho, tamanhoValor);
+    if (espaco != 0) return espaco < 0 ? -1 : 0;
     if (tamanhoValor) memcpy(dados, valor, tamanhoValor);
-    *tamanho = tamanhoValor;
     return 0;
 }
 
@@ -376,13 +369,10 @@ int EntregarInfoAssinante(CMS_SignerInfo *si, void *dados, uint32_t *tamanho) {
     if (ok) {
         const uint32_t cabeca = (uint32_t)((sizeof(DadosCertificado) + 15) / 16 * 16);
         uint32_t necessario = cabeca + ns + (uint32_t)te;
-        if (!dados) {
-            *tamanho = necessario;
+        int espaco = ConferirEspacoCertificado(dados, tamanho, necessario);
+        if (espaco == 1) {
             resultado = 0;
-        } else if (*tamanho < necessario) {
-            *tamanho = necessario;
-            DefinirErroCertificado(ERRO_CERT_MAIS_DADOS);
-        } else {
+        } else if (espaco == 0) {
             DadosCertificado *info = (DadosCertificado *)dados;
             memset(info, 0, sizeof *info);
             info->numeroSerie.bytes = (unsigned char *)dados + cabeca;
@@ -391,7 +381,6 @@ int EntregarInfoAssinante(CMS_SignerInfo *si, void *dados, uint32_t *tamanho) {
             info->emissor.bytes = info->numeroSerie.bytes + ns;
             info->emissor.tamanho = (uint32_t)te;
             memcpy(info->emissor.bytes, emissor, (size_t)te);
-            *tamanho = necessario;
             resultado = 0;
         }
     } else {

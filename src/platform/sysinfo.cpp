@@ -1,6 +1,8 @@
 // User, computer and system version from the password database and uname.
 #include "platform/sysinfo.h"
 
+#include "platform/paths.h"
+
 #include <errno.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -9,7 +11,6 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-static int CopiarNome(const char *texto, char *nome, int tamanho);
 static uint16_t ArquiteturaDaMaquina(const char *maquina);
 
 int ObterNomeUsuario(char *nome, int tamanho) {
@@ -30,7 +31,7 @@ int ObterNomeUsuario(char *nome, int tamanho) {
     int erro = getpwuid_r(geteuid(), &registro, area, tamanhoArea, &achado);
     int resultado;
     if (erro == 0 && achado && achado->pw_name && achado->pw_name[0]) {
-        resultado = CopiarNome(achado->pw_name, nome, tamanho);
+        resultado = CopiarNomeInteiro(achado->pw_name, nome, (size_t)tamanho);
         erro = errno;
     } else {
         resultado = -1;
@@ -49,7 +50,7 @@ int ObterNomeComputador(char *nome, int tamanho) {
     nome[0] = '\0';
     struct utsname sistema;
     if (uname(&sistema) != 0) return -1;
-    return CopiarNome(sistema.nodename, nome, tamanho);
+    return CopiarNomeInteiro(sistema.nodename, nome, (size_t)tamanho);
 }
 
 int ObterVersaoSistema(VersaoSistema *versao) {
@@ -69,16 +70,6 @@ int ObterVersaoSistema(VersaoSistema *versao) {
     snprintf(versao->csd, sizeof versao->csd, "%s", sistema.release);
     versao->tipoProduto = PRODUTO_ESTACAO;
     versao->arquitetura = ArquiteturaDaMaquina(sistema.machine);
-    return 0;
-}
-
-static int CopiarNome(const char *texto, char *nome, int tamanho) {
-    size_t n = strlen(texto);
-    if (n >= (size_t)tamanho) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(nome, texto, n + 1);
     return 0;
 }
 

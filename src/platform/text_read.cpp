@@ -1,12 +1,12 @@
 // Text-mode reading on a descriptor with a buffer of its own.
 #include "platform/text_read.h"
 
+#include "platform/descriptor_files.h"
 #include "platform/paths.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 enum { TamanhoBufferTexto = 4096, FimTexto = -1, ErroTexto = -2 };
@@ -27,16 +27,8 @@ static int ProximoCaractere(StreamTexto *stream);
 StreamTexto *AbrirStreamTexto(const char *caminho) {
     char sistema[TAM_CAMINHO_SISTEMA];
     if (CaminhoSistema(caminho, sistema, sizeof sistema) != 0) return nullptr;
-    int descritor = open(sistema, O_RDONLY | O_CLOEXEC);
+    int descritor = DescritorSemPasta(open(sistema, O_RDONLY | O_CLOEXEC));
     if (descritor < 0) return nullptr;
-    struct stat st;
-    int estado = fstat(descritor, &st);
-    if (estado != 0 || S_ISDIR(st.st_mode)) {
-        int erro = estado != 0 ? errno : EISDIR;
-        close(descritor);
-        errno = erro;
-        return nullptr;
-    }
     StreamTexto *stream = (StreamTexto *)calloc(1, sizeof(StreamTexto));
     if (!stream) {
         close(descritor);

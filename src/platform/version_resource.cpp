@@ -78,13 +78,7 @@ int NomeArquivoModulo(void *modulo, char *saida, int tamanho) {
         programa[n] = '\0';
         nome = programa;
     }
-    size_t n = strlen(nome);
-    if (n >= (size_t)tamanho) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(saida, nome, n + 1);
-    return 0;
+    return CopiarNomeInteiro(nome, saida, (size_t)tamanho);
 }
 
 uint32_t TamanhoInfoVersao(const char *arquivo) {

@@ -7,8 +7,12 @@
 #include <openssl/pem.h>
 #include <string.h>
 
+#include <functional>
+
 #include "VormelioCert.h"
 #include "platform/cert_context.h"
+#include "platform/cert_decode.h"
+#include "platform/cert_error.h"
 #include "platform/certstore.h"
 #include "signature/signature.h"
 #include "signature_store.h"
@@ -294,6 +298,67 @@ TEST(ContextoCertificado, DamagedBytesAreReadSafely) {
         }
         Conferir(ber.substr(0, i));
     }
+}
+
+// Every service that writes into the caller's room follows one rule: no
+// room asks the size, a room one byte short fails with "more data" and the
+// size, the exact size fits. The decoders take one whole encoding only.
+TEST(ServicosCertificado, RoomRuleAndWholeEncodings) {
+    const CertificadoGerado g = Gerado();
+    PCCERT_CONTEXT ctx = CriarContextoCertificado((const unsigned char *)g.der.data(), (int)g.der.size());
+    ASSERT_NE(ctx, nullptr);
+    typedef std::function<int(const std::string &, void *, uint32_t *)> Servico;
+    const Servico impressao = [ctx](const std::string &, void *saida, uint32_t *tamanho) {
+        return ObterPropriedadeCertificado(ctx, PROPRIEDADE_HASH_SHA1, saida, tamanho);
+    };
+    const Servico nomeAlternativo = [](const std::string &e, void *saida, uint32_t *tamanho) {
+        return DecodificarNomeAlternativo((const unsigned char *)e.data(), (uint32_t)e.size(), saida, tamanho);
+    };
+    const Servico valorNome = [](const std::string &e, void *saida, uint32_t *tamanho) {
+        return DecodificarValorNome((const unsigned char *)e.data(), (uint32_t)e.size(), saida, tamanho);
+    };
+    const struct {
+        const char *nome;
+        std::string entrada;
+        Servico servico;
+    } casos[] = {
+        {"thumbprint", "", impressao},
+        {"alternative name: e-mail a@b", std::string("\x30\x05\x81\x03" "a@b", 7), nomeAlternativo},
+        {"name value: UTF8String abc", std::string("\x0c\x03" "abc", 5), valorNome},
+    };
+    alignas(16) unsigned char area[512];
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        uint32_t tamanho = 7;
+        ASSERT_EQ(c.servico(c.entrada, nullptr, &tamanho), 0);
+        const uint32_t necessario = tamanho;
+        ASSERT_GT(necessario, 0u);
+        ASSERT_LE(necessario, sizeof area);
+        tamanho = necessario - 1;
+        EXPECT_EQ(c.servico(c.entrada, area, &tamanho), -1);
+        EXPECT_EQ(UltimoErroCertificado(), ERRO_CERT_MAIS_DADOS);
+        EXPECT_EQ(tamanho, necessario);
+        EXPECT_EQ(c.servico(c.entrada, area, &tamanho), 0);
+        EXPECT_EQ(tamanho, necessario);
+        if (c.entrada.empty()) continue;
+        // A byte over is no encoding; one short is OpenSSL's error.
+        tamanho = sizeof area;
+        EXPECT_EQ(c.servico(c.entrada + std::string(1, '\0'), area, &tamanho), -1);
+        EXPECT_EQ(UltimoErroCertificado(), ERRO_CERT_CODIFICACAO);
+        EXPECT_EQ(c.servico(c.entrada.substr(0, c.entrada.size() - 1), area, &tamanho), -1);
+        EXPECT_NE(UltimoErroCertificado(), 0u);
+    }
+    uint32_t tamanho = sizeof area;
+    ASSERT_EQ(nomeAlternativo(casos[1].entrada, area, &tamanho), 0);
+    const NomeAlternativo *nome = (const NomeAlternativo *)area;
+    ASSERT_EQ(nome->quantidade, 1u);
+    EXPECT_EQ(nome->entradas[0].tipo, (uint32_t)NOME_ALT_EMAIL);
+    EXPECT_STREQ((const char *)nome->entradas[0].valor.bytes, "a@b");
+    tamanho = sizeof area;
+    ASSERT_EQ(valorNome(casos[2].entrada, area, &tamanho), 0);
+    EXPECT_EQ(((const ValorNome *)area)->tipoValor, (uint32_t)VALOR_RDN_UTF8);
+    EXPECT_STREQ((const char *)((const ValorNome *)area)->valor.bytes, "abc");
+    LiberarContextoCertificado(ctx);
 }
 
 }  // namespace
