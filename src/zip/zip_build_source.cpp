@@ -385,6 +385,17 @@ int Concluir(FonteMembro *f) {
     return 0;
 }
 
+// Hands out held bytes, from *posicao up to fim, into at most livre bytes
+// of destino: the number handed out.
+size_t Entregar(const unsigned char *guardados, size_t fim, size_t *posicao, unsigned char *destino,
+                size_t livre) {
+    size_t n = fim - *posicao;
+    if (n > livre) n = livre;
+    memcpy(destino, guardados + *posicao, n);
+    *posicao += n;
+    return n;
+}
+
 zip_int64_t Ler(FonteMembro *f, unsigned char *destino, zip_uint64_t tamanho) {
     if (f->fimDados) return 0;
     if (!f->area) {
@@ -398,18 +409,10 @@ zip_int64_t Ler(FonteMembro *f, unsigned char *destino, zip_uint64_t tamanho) {
     while (feitos < tamanho && !f->fimDados) {
         size_t livre = (size_t)tamanho - feitos;
         if (f->posPendente < f->tamPendente) {
-            size_t n = f->tamPendente - f->posPendente;
-            if (n > livre) n = livre;
-            memcpy(destino + feitos, a->pendente + f->posPendente, n);
-            f->posPendente += n;
-            feitos += n;
+            feitos += Entregar(a->pendente, f->tamPendente, &f->posPendente, destino + feitos, livre);
         } else if (f->metodo == ZIP_CM_STORE) {
             if (f->posBloco < f->tamBloco) {
-                size_t n = f->tamBloco - f->posBloco;
-                if (n > livre) n = livre;
-                memcpy(destino + feitos, a->bloco + f->posBloco, n);
-                f->posBloco += n;
-                feitos += n;
+                feitos += Entregar(a->bloco, f->tamBloco, &f->posBloco, destino + feitos, livre);
             } else if (f->fimArquivo) {
                 if (Concluir(f) != 0) return -1;
             } else {
