@@ -10,33 +10,34 @@
 #include "media/format.h"
 
 static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a);
+static int PassoArquivo(ContextoThread *c, int teste);
 static int ListasPedemResumo(const ContextoThread *c);
 
 int TestarArquivoMidia(ContextoThread *c, const ArgumentosLeitura *a) {
     if (PrepararRegistrosUnzip(c, a) != 0)
         return FalhaLeitura(a, "E#C2275", 1, MsgC2275, a->NomeArquivo);
-
-    DCL *o = c->OpcoesUnzip;
-    o->fQuiet = 0;
-    o->ncflag = 0;
-    o->ntflag = 1;
-    o->nvflag = 1;
-    int r = Wiz_SingleEntryUnzip(0, nullptr, 0, nullptr, o, c->FuncoesUnzip);
+    int r = PassoArquivo(c, 1);
     if (r > PK_WARN)
         return FalhaLeitura(a, "E#C2226", 1, MsgC2226, a->NomeArquivo, r, TextoErroUnzip(r));
     return 0;
 }
 
 int ListarArquivoMidia(ContextoThread *c, const ArgumentosLeitura *a) {
-    DCL *o = c->OpcoesUnzip;
-    o->fQuiet = 0;
-    o->ncflag = 0;
-    o->ntflag = 0;
-    o->nvflag = 1;
-    int r = Wiz_SingleEntryUnzip(0, nullptr, 0, nullptr, o, c->FuncoesUnzip);
+    int r = PassoArquivo(c, 0);
     if (r > PK_WARN)
         return FalhaLeitura(a, "E#C2237", 1, MsgC2237, a->NomeArquivo, r, TextoErroUnzip(r));
     return 0;
+}
+
+// One pass over the archive with every message: the test (every member
+// unpacked) or the listing; the pass's result code.
+static int PassoArquivo(ContextoThread *c, int teste) {
+    DCL *o = c->OpcoesUnzip;
+    o->fQuiet = 0;
+    o->ncflag = 0;
+    o->ntflag = teste;
+    o->nvflag = 1;
+    return Wiz_SingleEntryUnzip(0, nullptr, 0, nullptr, o, c->FuncoesUnzip);
 }
 
 static int PrepararRegistrosUnzip(ContextoThread *c, const ArgumentosLeitura *a) {
