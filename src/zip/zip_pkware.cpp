@@ -85,6 +85,8 @@ void DecifrarPkwareVias(ChavesPkware *const chaves[], unsigned char *const bytes
     case 2: DecifrarJuntos<2>(chaves, bytes, n); break;
     case 3: DecifrarJuntos<3>(chaves, bytes, n); break;
     case 4: DecifrarJuntos<4>(chaves, bytes, n); break;
-    default: break;
+    default:
+        for (int v = 0; v < vias; v++) DecifrarPkware(chaves[v], bytes[v], n);
+        break;
     }
 }

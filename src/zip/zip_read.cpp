@@ -515,6 +515,7 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
             codigo = PassarMembro(az, (zip_uint64_t)i, nome,
                                   resumir || destino ? EntregarResumido : nullptr, &d, bloco, &texto);
             if (resumir && codigo == PK_OK) resumo = FinalizarMD5(&d.md5, digerido);
+            if (codigo != PK_OK && adiantamento) DevolverAdiantados(adiantamento);
         }
         if (!resumir || codigo != PK_OK) resumo = nullptr;
         if (f->FimTestado) {

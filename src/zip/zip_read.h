@@ -66,7 +66,8 @@ typedef struct USERFUNCTIONS {
     // and, when ResumirTestados is 1 and the member came out whole, its MD5
     // (else null); it returns the code that counts for the member. Without
     // InicioTestado the pass may unpack members ahead of the one it
-    // announces; the callbacks still come member by member, in archive order.
+    // announces: print and FimTestado still come member by member, in
+    // archive order, but password may be asked for a member ahead.
     int (*InicioTestado)(const char *membro, DestinoMembro *destino, void **contexto);
     int (*FimTestado)(const char *membro, int codigo, const unsigned char *resumo);
     int ResumirTestados;

@@ -107,6 +107,14 @@ int DesfechoMembro(Adiantamento *a, zip_uint64_t i, DesfechoAdiantado *desfecho)
     }
 }
 
+void DevolverAdiantados(Adiantamento *a) {
+    for (Via &v : a->vias) {
+        if (!v.ocupada) continue;
+        Largar(&v);
+        a->vagas[v.indice % Janela].estado = DoChamador;
+    }
+}
+
 void LiberarAdiantamento(Adiantamento *a) {
     if (!a) return;
     for (Via &v : a->vias) {
@@ -151,8 +159,15 @@ void Considerar(Adiantamento *a, zip_uint64_t atual) {
 }
 
 // One piece of every member at work: read, decrypted side by side over
-// their common length, handed out.
+// their common length, handed out. A member that ends in a failure may
+// take the others with it (Concluir), so each step looks again at which
+// ways are still at work.
 void Avancar(Adiantamento *a) {
+    for (Via &v : a->vias) {
+        if (!v.ocupada) continue;
+        LerPedacoPkware(&v.membro);
+        if (v.membro.terminado) Concluir(a, &v);
+    }
     Via *juntas[Vias];
     ChavesPkware *chaves[Vias];
     unsigned char *bytes[Vias];
@@ -160,11 +175,6 @@ void Avancar(Adiantamento *a) {
     size_t comum = (size_t)-1;
     for (Via &v : a->vias) {
         if (!v.ocupada) continue;
-        LerPedacoPkware(&v.membro);
-        if (v.membro.terminado) {
-            Concluir(a, &v);
-            continue;
-        }
         juntas[k] = &v;
         chaves[k] = &v.membro.chaves;
         bytes[k] = v.membro.pedaco;
@@ -174,6 +184,7 @@ void Avancar(Adiantamento *a) {
     if (k == 0) return;
     DecifrarPkwareVias(chaves, bytes, k, comum);
     for (int v = 0; v < k; v++) {
+        if (!juntas[v]->ocupada) continue;
         MembroPkware *m = &juntas[v]->membro;
         DecifrarPkware(&m->chaves, m->pedaco + comum, m->tamanhoPedaco - comum);
         EntregarPedacoPkware(m);
@@ -181,15 +192,20 @@ void Avancar(Adiantamento *a) {
     }
 }
 
+// A member that failed is reported as it is. The members read beside it
+// are left to the pass: a failed read of the archive's file fails every
+// member libzip has open at that moment, so they are read again, in their
+// turn, with nothing else open.
 void Concluir(Adiantamento *a, Via *v) {
     FecharMembroPkware(&v->membro);
     Vaga *vaga = &a->vagas[v->indice % Janela];
     vaga->desfecho.leitura = v->membro.r;
     const LeituraPkware *r = &v->membro.r;
-    if (a->resumir && !r->erroAbertura && !r->erroLeitura && !r->erroDestino)
-        FinalizarMD5(&v->destino.md5, vaga->desfecho.resumo);
+    int falhou = r->erroAbertura || r->erroLeitura || r->erroDestino;
+    if (a->resumir && !falhou) FinalizarMD5(&v->destino.md5, vaga->desfecho.resumo);
     vaga->estado = Pronto;
     v->ocupada = 0;
+    if (falhou) DevolverAdiantados(a);
 }
 
 void Largar(Via *v) {

@@ -43,6 +43,10 @@ Adiantamento *CriarAdiantamento(zip_t *za, zip_uint64_t quantidade, const char *
 // asked before): 1 with *desfecho filled, 0 when the pass is to unpack the
 // member itself (not of the kind read here, or it could not be opened).
 int DesfechoMembro(Adiantamento *a, zip_uint64_t i, DesfechoAdiantado *desfecho);
+// Gives every member still at work back to the pass, which reads it itself
+// in its turn: after a member failed, since a failed read of the archive's
+// file also fails the members libzip has open at that moment.
+void DevolverAdiantados(Adiantamento *a);
 void LiberarAdiantamento(Adiantamento *a);
 
 #endif
