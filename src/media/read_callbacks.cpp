@@ -97,27 +97,34 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
 }
 
 // Before a member is tested when an extraction follows: as it is unpacked,
-// it is written into its temporary.
-int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto) {
+// it is written into the temporary of its place among the tested members.
+// The pass may start members ahead of the one it announces.
+int IniciarTesteUnzip(const char *membro, int ordem, DestinoMembro *destino, void **contexto) {
     ContextoThread *c = ContextoDoCallback(2258);
-    if (!c) return PK_OK;
-    if (c->ExtracaoPreparada) AbrirTemporarioExtracao(c, membro, c->QuantidadeNomesTestados);
-    if (c->SaidaTestado) {
+    if (!c || !c->ExtracaoPreparada) return PK_OK;
+    TemporarioExtracao *t = AbrirTemporarioExtracao(c, membro, ordem);
+    if (t) {
         *destino = ReceberTestado;
-        *contexto = c;
+        *contexto = t;
     }
     return PK_OK;
 }
 
-// After a member was tested: its stored name is recorded (the first 2000
-// members), with the MD5 the pass took when it came out sound; the
-// requested member is the last one whose stored name, or base name, is the
-// requested name.
-int TerminarTesteUnzip(const char *membro, int codigo, const unsigned char *resumo) {
+// After a member was tested: its temporary closed, its stored name
+// recorded (the first 2000 members), with the MD5 the pass took when it came
+// out sound; the requested member is the last one whose stored name, or
+// base name, is the requested name.
+int TerminarTesteUnzip(const char *membro, int codigo, const unsigned char *resumo, void *contexto) {
     ContextoThread *c = ContextoDoCallback(2258);
     if (!c) return codigo;
-    FecharTemporarioExtracao(c);
     int n = c->QuantidadeNomesTestados;
+    TemporarioExtracao *t = (TemporarioExtracao *)contexto;
+    if (t) {
+        FecharTemporarioExtracao(t);
+        // Each temporary belongs to the member recorded at its place.
+        if (c->ExtracaoPreparada && (n >= MaxNomesTestados || t != &c->TemporariosExtracao[n]))
+            DescartarExtracaoPreparada(c);
+    }
     if (n < MaxNomesTestados) {
         char *copia = strdup(membro);
         if (!copia) {
@@ -137,8 +144,7 @@ int TerminarTesteUnzip(const char *membro, int codigo, const unsigned char *resu
 }
 
 static int ReceberTestado(void *contexto, char *bytes, size_t n) {
-    ContextoThread *c = (ContextoThread *)contexto;
-    if (c->SaidaTestado) GravarTemporarioExtracao(c, bytes, n);
+    GravarTemporarioExtracao((TemporarioExtracao *)contexto, bytes, n);
     return PK_OK;
 }
 

@@ -17,6 +17,16 @@ enum {
     TamAvisoInicial = 83,         // the shortest leading-bytes warning
 };
 
+struct ContextoThread;
+
+// The temporary of one tested member: its path, and its stream while the
+// member is unpacked (the pass may unpack several members at once).
+struct TemporarioExtracao {
+    ContextoThread *contexto;
+    char *nome;
+    FILE *saida;
+};
+
 struct ContextoThread {
     USERFUNCTIONS *FuncoesUnzip;
     DCL *OpcoesUnzip;
@@ -54,9 +64,8 @@ struct ContextoThread {
     // NomesTestados), which the extraction renames into place once every
     // check passed; the release removes those still there.
     int32_t ExtracaoPreparada;    // 1 while every member has its temporary
-    char *TemporariosExtracao[MaxNomesTestados];
+    TemporarioExtracao TemporariosExtracao[MaxNomesTestados];
     int ReservaExtracao;          // hold on the extraction folder, or -1
-    FILE *SaidaTestado;           // the temporary of the member being tested
 };
 
 // The slot: allocated once per process, never released.
@@ -124,12 +133,14 @@ int MembroTestadoUnico(const ContextoThread *c, const char *nome);
 // The prepared extraction (read_extraction.cpp). Whether the test pass
 // writes the members into the folder: only when an extraction follows it.
 int DevePrepararExtracao(const ArgumentosLeitura *a);
-// Before and after each tested member: its temporary opened, then closed;
-// any failure gives the preparation up, the test itself goes on.
-void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice);
-void FecharTemporarioExtracao(ContextoThread *c);
+// Before and after each tested member: the temporary of the indice-th
+// tested member opened (null when it gets none), then closed; any failure
+// gives the preparation up, the test itself goes on. A member whose
+// unpacking starts over gets a new temporary in place of the old one.
+TemporarioExtracao *AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice);
+void FecharTemporarioExtracao(TemporarioExtracao *t);
 // The member's bytes into its temporary.
-void GravarTemporarioExtracao(ContextoThread *c, const char *bytes, size_t n);
+void GravarTemporarioExtracao(TemporarioExtracao *t, const char *bytes, size_t n);
 // The prepared members renamed into the folder: 0, or the pass code of a
 // failure (the other members still take their places).
 int MoverExtracaoPreparada(ContextoThread *c);
@@ -152,7 +163,7 @@ int ObterSenhaUnzip(char *resposta, int tamanho, const char *pergunta, const cha
 // Member bytes for the verification in progress, with a message area of
 // the callbacks' own (a failure shows at the verification's end).
 int AtualizarAssinaturaMembro(const char *bytes, size_t n);
-int IniciarTesteUnzip(const char *membro, DestinoMembro *destino, void **contexto);
-int TerminarTesteUnzip(const char *membro, int codigo, const unsigned char *resumo);
+int IniciarTesteUnzip(const char *membro, int ordem, DestinoMembro *destino, void **contexto);
+int TerminarTesteUnzip(const char *membro, int codigo, const unsigned char *resumo, void *contexto);
 
 #endif

@@ -23,6 +23,7 @@ static const char PrefixoExtracao[] = ".vzuv_";
 
 static int EhPastaNoArquivo(const char *nome);
 static int DestinoExtracao(const ContextoThread *c, int i, char *alvo, size_t tamanho);
+static void LargarTemporario(TemporarioExtracao *t);
 
 int DevePrepararExtracao(const ArgumentosLeitura *a) {
     if (!a->DiretorioExtracao || !a->DiretorioExtracao[0]) return 0;
@@ -34,14 +35,15 @@ int DevePrepararExtracao(const ArgumentosLeitura *a) {
     return EstadoArquivo(a->DiretorioExtracao, nullptr, nullptr, &pasta) == 0 && pasta;
 }
 
-void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice) {
-    c->SaidaTestado = nullptr;
-    if (EhPastaNoArquivo(membro)) return;  // the extraction writes no folders
+TemporarioExtracao *AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice) {
+    if (EhPastaNoArquivo(membro)) return nullptr;  // the extraction writes no folders
     char base[TAM_CAMINHO_SISTEMA];
-    if (indice >= MaxNomesTestados || NomeExtracaoSeguro(membro, base, sizeof base) != 0) {
+    if (indice < 0 || indice >= MaxNomesTestados || NomeExtracaoSeguro(membro, base, sizeof base) != 0) {
         DescartarExtracaoPreparada(c);
-        return;
+        return nullptr;
     }
+    TemporarioExtracao *t = &c->TemporariosExtracao[indice];
+    LargarTemporario(t);
     // Exclusive names of their own in the folder, held meanwhile, so that
     // what a killed call left there is removed by the next one.
     const char *pasta = c->OpcoesUnzip->lpszExtractDir;
@@ -56,27 +58,29 @@ void AbrirTemporarioExtracao(ContextoThread *c, const char *membro, int indice) 
             RemoverArquivo(temporario);
         }
         DescartarExtracaoPreparada(c);
-        return;
+        return nullptr;
     }
-    c->TemporariosExtracao[indice] = strdup(temporario);
-    if (!c->TemporariosExtracao[indice]) {
+    t->nome = strdup(temporario);
+    if (!t->nome) {
         FecharStream(saida);
         RemoverArquivo(temporario);
         DescartarExtracaoPreparada(c);
-        return;
+        return nullptr;
     }
-    c->SaidaTestado = saida;
+    t->contexto = c;
+    t->saida = saida;
+    return t;
 }
 
-void GravarTemporarioExtracao(ContextoThread *c, const char *bytes, size_t n) {
-    if (GravarStream(c->SaidaTestado, bytes, n) != n) DescartarExtracaoPreparada(c);
+void GravarTemporarioExtracao(TemporarioExtracao *t, const char *bytes, size_t n) {
+    if (t->saida && GravarStream(t->saida, bytes, n) != n) DescartarExtracaoPreparada(t->contexto);
 }
 
-void FecharTemporarioExtracao(ContextoThread *c) {
-    if (!c->SaidaTestado) return;
-    int falhou = FecharStream(c->SaidaTestado) != 0;
-    c->SaidaTestado = nullptr;
-    if (falhou) DescartarExtracaoPreparada(c);
+void FecharTemporarioExtracao(TemporarioExtracao *t) {
+    if (!t->saida) return;
+    int falhou = FecharStream(t->saida) != 0;
+    t->saida = nullptr;
+    if (falhou) DescartarExtracaoPreparada(t->contexto);
 }
 
 int MoverExtracaoPreparada(ContextoThread *c) {
@@ -84,7 +88,7 @@ int MoverExtracaoPreparada(ContextoThread *c) {
     // Every member's name is checked before the first one is given, so a
     // refused name leaves the folder as it was rather than half extracted.
     for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++) {
-        if (!c->TemporariosExtracao[i]) continue;
+        if (!c->TemporariosExtracao[i].nome) continue;
         if (DestinoExtracao(c, i, alvo, sizeof alvo) != 0 ||
             DestinoPermitido(alvo, NovoSubstituir) != 0) {
             DescartarExtracaoPreparada(c);
@@ -93,7 +97,7 @@ int MoverExtracaoPreparada(ContextoThread *c) {
     }
     int resultado = 0;
     for (int i = 0; i < c->QuantidadeNomesTestados && i < MaxNomesTestados; i++) {
-        char *temporario = c->TemporariosExtracao[i];
+        char *temporario = c->TemporariosExtracao[i].nome;
         if (!temporario) continue;
         // A regular file of the member's name is replaced; a link, a FIFO,
         // a device or a folder there is refused and left as it is.
@@ -103,7 +107,7 @@ int MoverExtracaoPreparada(ContextoThread *c) {
             resultado = PK_DISK;
         }
         free(temporario);
-        c->TemporariosExtracao[i] = nullptr;
+        c->TemporariosExtracao[i].nome = nullptr;
     }
     c->ExtracaoPreparada = 0;
     LiberarPastaTemporarios(c->ReservaExtracao);
@@ -112,16 +116,7 @@ int MoverExtracaoPreparada(ContextoThread *c) {
 }
 
 void DescartarExtracaoPreparada(ContextoThread *c) {
-    if (c->SaidaTestado) {
-        FecharStream(c->SaidaTestado);
-        c->SaidaTestado = nullptr;
-    }
-    for (int i = 0; i < MaxNomesTestados; i++) {
-        if (!c->TemporariosExtracao[i]) continue;
-        RemoverArquivo(c->TemporariosExtracao[i]);
-        free(c->TemporariosExtracao[i]);
-        c->TemporariosExtracao[i] = nullptr;
-    }
+    for (int i = 0; i < MaxNomesTestados; i++) LargarTemporario(&c->TemporariosExtracao[i]);
     c->ExtracaoPreparada = 0;
     LiberarPastaTemporarios(c->ReservaExtracao);
     c->ReservaExtracao = -1;
@@ -131,8 +126,8 @@ int LerMembroPreparado(const ContextoThread *c, const char *nome, DestinoMembro 
                        void *contexto) {
     if (!c->ExtracaoPreparada) return -1;
     int i = MembroTestadoUnico(c, nome);
-    if (i < 0 || !c->TemporariosExtracao[i]) return -1;
-    FILE *entrada = AbrirStreamLeitura(c->TemporariosExtracao[i]);
+    if (i < 0 || !c->TemporariosExtracao[i].nome) return -1;
+    FILE *entrada = AbrirStreamLeitura(c->TemporariosExtracao[i].nome);
     if (!entrada) return -1;
     char *bloco = (char *)malloc(TamBlocoPreparado);
     if (!bloco) {
@@ -148,6 +143,17 @@ int LerMembroPreparado(const ContextoThread *c, const char *nome, DestinoMembro 
 }
 
 static int EhPastaNoArquivo(const char *nome) { return TerminaEmSeparador(nome, "/\\"); }
+
+// A temporary closed and removed, when there is one.
+static void LargarTemporario(TemporarioExtracao *t) {
+    if (t->saida) FecharStream(t->saida);
+    t->saida = nullptr;
+    if (t->nome) {
+        RemoverArquivo(t->nome);
+        free(t->nome);
+    }
+    t->nome = nullptr;
+}
 
 int MembroTestadoUnico(const ContextoThread *c, const char *nome) {
     int achado = -1;

@@ -57,6 +57,8 @@ struct EscolhaTeste {
     char **ifnv;
 };
 int EscolherTestado(void *contexto, zip_uint64_t j);
+int IniciarTestado(void *contexto, zip_uint64_t j, int ordem, DestinoMembro *destino,
+                   void **contextoDestino);
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados);
 int PassoListagem(ArquivoZip *az, int ifnc, char **ifnv, char *achados);
 struct Apuracao {
@@ -474,8 +476,8 @@ int ResultadoMembros(const Apuracao *a, int vazioPermitido) {
     return a->pior;
 }
 
-// The members are announced one by one in archive order. Without a
-// destination for each member, they are unpacked ahead, several at once.
+// The members are announced one by one in archive order, and unpacked
+// ahead, several at once.
 int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *achados) {
     char *bloco = (char *)malloc(TamanhoBloco);
     if (!bloco) return PK_MEM;
@@ -486,11 +488,11 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
     zip_int64_t quantidade = zip_get_num_entries(az->za, 0);
     if (quantidade < 0) Apurar(&a, PK_BADERR);
     EscolhaTeste escolha = {az, ifnc, ifnv};
+    ChamadasAdiantamento chamadas = {EscolherTestado, IniciarTestado, &escolha};
     Adiantamento *adiantamento =
-        !f->InicioTestado && quantidade > 1
-            ? CriarAdiantamento(az->za, (zip_uint64_t)quantidade, az->senha, resumir,
-                                EscolherTestado, &escolha)
-            : nullptr;
+        quantidade > 1 ? CriarAdiantamento(az->za, (zip_uint64_t)quantidade, az->senha, resumir, &chamadas)
+                       : nullptr;
+    int ordem = 0;
     for (zip_int64_t i = 0; i < quantidade; i++) {
         if (NomeDoMembro(az->za, (zip_uint64_t)i, nome, sizeof nome) != 0) {
             Apurar(&a, PK_ERR);
@@ -498,29 +500,34 @@ int PassoTeste(ArquivoZip *az, const DCL *opcoes, int ifnc, char **ifnv, char *a
         }
         if (!Incluido(nome, ifnc, ifnv, achados)) continue;
         const char *texto = "error writing the member";
-        DestinoMembro destino = nullptr;
-        void *contexto = nullptr;
         int codigo = PK_OK;
         unsigned char digerido[16];
         const unsigned char *resumo = nullptr;
-        if (f->InicioTestado) codigo = f->InicioTestado(nome, &destino, &contexto);
+        void *contexto = nullptr;
         DesfechoAdiantado desfecho;
-        if (codigo == PK_OK && adiantamento &&
-            DesfechoMembro(adiantamento, (zip_uint64_t)i, &desfecho)) {
-            codigo = CodigoLeituraPkware(az, &desfecho.leitura, &texto);
+        if (adiantamento && DesfechoMembro(adiantamento, (zip_uint64_t)i, &desfecho)) {
+            contexto = desfecho.contextoDestino;
+            codigo = desfecho.codigoInicio;
+            if (codigo == PK_OK) codigo = CodigoLeituraPkware(az, &desfecho.leitura, &texto);
             resumo = desfecho.resumo;
-        } else if (codigo == PK_OK) {
-            DestinoResumido d;
-            IniciarDestinoResumido(&d, resumir, destino, contexto);
-            codigo = PassarMembro(az, (zip_uint64_t)i, nome,
-                                  resumir || destino ? EntregarResumido : nullptr, &d, bloco, &texto);
-            if (resumir && codigo == PK_OK) resumo = FinalizarMD5(&d.md5, digerido);
-            if (codigo != PK_OK && adiantamento) DevolverAdiantados(adiantamento);
+        } else {
+            DestinoMembro destino = nullptr;
+            if (f->InicioTestado) codigo = f->InicioTestado(nome, ordem, &destino, &contexto);
+            if (codigo == PK_OK) {
+                DestinoResumido d;
+                IniciarDestinoResumido(&d, resumir, destino, contexto);
+                codigo = PassarMembro(az, (zip_uint64_t)i, nome,
+                                      resumir || destino ? EntregarResumido : nullptr, &d, bloco,
+                                      &texto);
+                if (resumir && codigo == PK_OK) resumo = FinalizarMD5(&d.md5, digerido);
+                if (codigo != PK_OK && adiantamento) DevolverAdiantados(adiantamento);
+            }
         }
+        ordem++;
         if (!resumir || codigo != PK_OK) resumo = nullptr;
         if (f->FimTestado) {
             int antes = codigo;
-            codigo = f->FimTestado(nome, codigo, resumo);
+            codigo = f->FimTestado(nome, codigo, resumo, contexto);
             if (codigo != PK_OK && antes == PK_OK) texto = "error writing the member";
         }
         Apurar(&a, codigo);
@@ -548,6 +555,17 @@ int EscolherTestado(void *contexto, zip_uint64_t j) {
     if (!Incluido(nome, e->ifnc, e->ifnv, nullptr)) return 0;
     PrepararSenha(e->az, j, nome);
     return 1;
+}
+
+// A member opened ahead starts as the pass starts its own.
+int IniciarTestado(void *contexto, zip_uint64_t j, int ordem, DestinoMembro *destino,
+                   void **contextoDestino) {
+    EscolhaTeste *e = (EscolhaTeste *)contexto;
+    USERFUNCTIONS *f = e->az->funcoes;
+    if (!f->InicioTestado) return PK_OK;
+    char nome[TamanhoNome];
+    if (NomeDoMembro(e->az->za, j, nome, sizeof nome) != 0) return PK_ERR;
+    return f->InicioTestado(nome, ordem, destino, contextoDestino);
 }
 
 const char *TextoMetodo(zip_uint16_t metodo, char *saida, size_t tamanho) {

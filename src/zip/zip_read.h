@@ -59,17 +59,21 @@ typedef struct USERFUNCTIONS {
                                    unsigned hora, unsigned minuto, char marca,
                                    const char *membro, const char *metodo, uint32_t crc,
                                    char cripto);
-    // Test pass, per member, both optional. InicioTestado comes before the
-    // member is unpacked, with its stored name, and may give a destination
-    // for its plain bytes (a result other than PK_OK fails the member with
-    // that code). FimTestado comes after it with the member's result code
-    // and, when ResumirTestados is 1 and the member came out whole, its MD5
-    // (else null); it returns the code that counts for the member. Without
-    // InicioTestado the pass may unpack members ahead of the one it
-    // announces: print and FimTestado still come member by member, in
-    // archive order, but password may be asked for a member ahead.
-    int (*InicioTestado)(const char *membro, DestinoMembro *destino, void **contexto);
-    int (*FimTestado)(const char *membro, int codigo, const unsigned char *resumo);
+    // Test pass, per member, both optional. The pass unpacks members ahead
+    // of the one it announces, several at once; print and FimTestado still
+    // come member by member, in archive order (password may be asked for a
+    // member ahead). InicioTestado comes when a member's unpacking starts,
+    // possibly ahead, with its stored name and its place among the members
+    // the pass tests (0 for the first); it may give a destination for the
+    // member's plain bytes (a result other than PK_OK fails the member with
+    // that code). It comes again for a member whose unpacking starts over;
+    // the destination it gives then takes the member's bytes from the
+    // start. FimTestado comes once per member with the result code, the
+    // destination's context (null without one) and, when ResumirTestados is
+    // 1 and the member came out whole, its MD5 (else null); it returns the
+    // code that counts for the member.
+    int (*InicioTestado)(const char *membro, int ordem, DestinoMembro *destino, void **contexto);
+    int (*FimTestado)(const char *membro, int codigo, const unsigned char *resumo, void *contexto);
     int ResumirTestados;
     // Totals written by a listing.
     uint64_t TotalSizeComp;

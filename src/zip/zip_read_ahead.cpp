@@ -37,9 +37,9 @@ struct Adiantamento {
     zip_uint64_t quantidade;
     const char *senha;
     int resumir;
-    int (*escolher)(void *, zip_uint64_t);
-    void *contexto;
+    ChamadasAdiantamento chamadas;
     zip_uint64_t proximo;  // the first member not yet considered
+    int testados;          // members considered that the pass tests
     Vaga vagas[Janela];    // member j at j % Janela, for the members considered
     Via vias[Vias];
 };
@@ -67,15 +67,14 @@ int EntregarResumido(void *destino, char *bytes, size_t n) {
 }
 
 Adiantamento *CriarAdiantamento(zip_t *za, zip_uint64_t quantidade, const char *senha, int resumir,
-                                int (*escolher)(void *contexto, zip_uint64_t j), void *contexto) {
+                                const ChamadasAdiantamento *chamadas) {
     Adiantamento *a = (Adiantamento *)calloc(1, sizeof(Adiantamento));
     if (!a) return nullptr;
     a->za = za;
     a->quantidade = quantidade;
     a->senha = senha;
     a->resumir = resumir;
-    a->escolher = escolher;
-    a->contexto = contexto;
+    a->chamadas = *chamadas;
     for (Via &v : a->vias) {
         v.bloco = (char *)malloc(TamanhoBloco);
         if (!v.bloco) {
@@ -128,7 +127,8 @@ void LiberarAdiantamento(Adiantamento *a) {
 namespace {
 
 // Opens the members after the pass's own, while a way is free and they fit
-// the window; a member that is not read here is left to the pass.
+// the window, and starts them; a member that is not read here is left to
+// the pass.
 void Considerar(Adiantamento *a, zip_uint64_t atual) {
     while (a->proximo < a->quantidade && a->proximo < atual + Janela) {
         zip_uint64_t j = a->proximo;
@@ -138,20 +138,33 @@ void Considerar(Adiantamento *a, zip_uint64_t atual) {
             if (!v.ocupada) livre = &v;
         if (!livre) return;
         a->proximo++;
-        if (!a->escolher(a->contexto, j)) {
+        memset(vaga, 0, sizeof *vaga);
+        if (!a->chamadas.escolher(a->chamadas.contexto, j)) {
             vaga->estado = NaoTestado;
             continue;
         }
+        int ordem = a->testados++;
         IniciarDestinoResumido(&livre->destino, a->resumir, nullptr, nullptr);
         int tomado = AbrirMembroPkware(a->za, j, a->senha, livre->bloco, TamanhoBloco,
-                                       a->resumir ? EntregarResumido : nullptr, &livre->destino,
-                                       &livre->membro);
+                                       EntregarResumido, &livre->destino, &livre->membro);
         if (tomado != 0 || livre->membro.r.erroAbertura) {
             // The pass opens it again itself and reports what it finds.
             zip_error_clear(a->za);
             vaga->estado = DoChamador;
             continue;
         }
+        DestinoMembro destino = nullptr;
+        void *contexto = nullptr;
+        vaga->desfecho.codigoInicio =
+            a->chamadas.iniciar(a->chamadas.contexto, j, ordem, &destino, &contexto);
+        vaga->desfecho.contextoDestino = contexto;
+        if (vaga->desfecho.codigoInicio != PK_OK) {
+            FecharMembroPkware(&livre->membro);
+            vaga->estado = Pronto;
+            continue;
+        }
+        livre->destino.destino = destino;
+        livre->destino.contexto = contexto;
         vaga->estado = EmCurso;
         livre->ocupada = 1;
         livre->indice = j;

@@ -272,6 +272,42 @@ TEST_F(ArquivoMidia, NamesStoredAsUtf8MatchTheListsInWindows1252) {
 // The members are written into the folder only once every check passed: a
 // failure at any step leaves the folder as it was, without temporaries,
 // and a folder that is missing fails as the extraction reports it.
+// Members are unpacked several at once into their temporaries: each must
+// land with exactly its own bytes, and a damaged member late in the archive
+// still leaves the folder as it was.
+TEST_F(ArquivoMidia, ManyMembersLandWholeOrNotAtAll) {
+    std::vector<MembroTeste> membros;
+    std::string lista, esperado;
+    for (int i = 0; i < 40; i++) {
+        std::string nome = "m" + std::to_string(100 + i) + ".xml";
+        size_t tamanho = i == 0 ? 3u << 20 : (size_t)(i * 7919 % 150000);
+        std::string bytes(tamanho, '\0');
+        unsigned x = (unsigned)i + 1;
+        for (char &b : bytes) x = x * 1103515245u + 12345u, b = (char)(i % 2 ? x >> 16 : 'a' + (x >> 16) % 7);
+        membros.push_back({nome, bytes});
+        lista += (i ? ";" : "") + EntradaDaLista(nome, Md5Hex(bytes));
+        esperado += "./" + nome + "\n";
+    }
+    MidiaTeste m;
+    m.listas = {lista};
+    m.zip = CriarZipTeste(membros, m.senha);
+    Leitura l = Gravar(m);
+    EXPECT_EQ(0, l.Executar()) << l.msg;
+    EXPECT_EQ(esperado, Conteudo(destino));
+    for (const MembroTeste &membro : membros)
+        EXPECT_TRUE(LerArquivoInteiro(destino + "/" + membro.nome) == membro.bytes) << membro.nome;
+
+    std::string danificado = m.zip;
+    danificado[danificado.find("m135.xml") + 8 + 12 + 500] ^= 0x10;
+    m.zip = danificado;
+    ExecutarComando("rm -rf " + destino + " && mkdir " + destino);
+    EscreverArquivoInteiro(destino + "/m101.xml", "anterior");
+    l = Gravar(m);
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ("./m101.xml\n", Conteudo(destino));
+    EXPECT_EQ("anterior", LerArquivoInteiro(destino + "/m101.xml"));
+}
+
 TEST_F(ArquivoMidia, AFailedReadingExtractsNothing) {
     std::vector<MembroTeste> membros = {{"a.txt", "novo a"}, {"b.bin", std::string(200000, 'b')}};
     std::string danificado = CriarZipTeste(membros, "segredo");
