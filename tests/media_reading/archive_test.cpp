@@ -281,9 +281,7 @@ TEST_F(ArquivoMidia, ManyMembersLandWholeOrNotAtAll) {
     for (int i = 0; i < 40; i++) {
         std::string nome = "m" + std::to_string(100 + i) + ".xml";
         size_t tamanho = i == 0 ? 3u << 20 : (size_t)(i * 7919 % 150000);
-        std::string bytes(tamanho, '\0');
-        unsigned x = (unsigned)i + 1;
-        for (char &b : bytes) x = x * 1103515245u + 12345u, b = (char)(i % 2 ? x >> 16 : 'a' + (x >> 16) % 7);
+        std::string bytes = BytesTeste(tamanho, (unsigned)i + 1, i % 2 == 0);
         membros.push_back({nome, bytes});
         lista += (i ? ";" : "") + EntradaDaLista(nome, Md5Hex(bytes));
         esperado += "./" + nome + "\n";

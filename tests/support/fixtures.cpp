@@ -100,6 +100,16 @@ std::vector<std::string> TemporariosDeixados(const std::string &pasta, bool espe
     return nomes;
 }
 
+std::string BytesTeste(size_t n, unsigned semente, bool texto) {
+    std::string s(n, '\0');
+    unsigned x = semente;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        s[i] = texto ? "abc <nota> 0123\r\n"[(x >> 16) % 17] : (char)(x >> 16);
+    }
+    return s;
+}
+
 std::string LerArquivoInteiro(const std::string &caminho) {
     std::ifstream f(caminho, std::ios::binary);
     std::ostringstream s;

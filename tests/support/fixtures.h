@@ -31,6 +31,10 @@ std::string LerArquivoInteiro(const std::string &caminho);
 void EscreverArquivoInteiro(const std::string &caminho, const std::string &bytes);
 bool ArquivoExiste(const std::string &caminho);
 
+// n bytes drawn from semente: any byte value, or, as texto, a few letters,
+// digits and line ends that compress well.
+std::string BytesTeste(size_t n, unsigned semente, bool texto);
+
 // Runs a shell command; its exit status, and its output in saida when given.
 int ExecutarComando(const std::string &comando, std::string *saida = nullptr);
 

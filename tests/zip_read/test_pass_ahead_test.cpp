@@ -153,16 +153,6 @@ std::string Md5(const std::string &bytes) {
     return FormatarResumoMD5(CalcularMD5(bytes.data(), bytes.size(), d), hex);
 }
 
-std::string Bytes(size_t n, unsigned semente, bool texto) {
-    std::string s(n, '\0');
-    unsigned x = semente;
-    for (size_t i = 0; i < n; i++) {
-        x = x * 1103515245u + 12345u;
-        s[i] = texto ? "abc <nota> 0123\r\n"[(x >> 16) % 17] : (char)(x >> 16);
-    }
-    return s;
-}
-
 struct Membro {
     std::string nome, bytes;
     bool guardar;
@@ -206,14 +196,14 @@ std::vector<std::string> Nomes(const std::vector<Membro> &membros) {
 TEST(TesteAdiantado, AnnouncesEachMemberWithItsOwnOutcome) {
     PastaTemporaria pasta;
     std::vector<Membro> membros;
-    membros.push_back({"grande.xml", Bytes(3 * 1024 * 1024 + 11, 1, true), false, "certa"});
+    membros.push_back({"grande.xml", BytesTeste(3 * 1024 * 1024 + 11, 1, true), false, "certa"});
     for (int i = 1; i < 40; i++)
-        membros.push_back({"m" + std::to_string(i) + ".bin", Bytes((size_t)(i * 7919 % 150000), (unsigned)i, i % 3 == 0),
+        membros.push_back({"m" + std::to_string(i) + ".bin", BytesTeste((size_t)(i * 7919 % 150000), (unsigned)i, i % 3 == 0),
                            i % 2 == 1, "certa"});
     membros[5].senha = nullptr;
     membros[7].bytes.clear();
     membros[12].senha = "outra";
-    membros[33].bytes = Bytes(700 * 1024, 33, true);
+    membros[33].bytes = BytesTeste(700 * 1024, 33, true);
     std::string zip = Arquivo(pasta / "a.zip", membros);
     Danificar(&zip, "m9.bin", 300);
     Danificar(&zip, "m24.bin", 5000);
@@ -254,19 +244,19 @@ TEST(TesteAdiantado, AReadFailureFailsOnlyTheMemberWhoseBytesCouldNotBeRead) {
         const char *falho;  // the member a read of whose bytes fails, 1 MB into it
     } casos[] = {
         {"the failing member first, a large one read beside it",
-         {{"a.bin", Bytes(2u << 20, 1, false), true, "certa"},
-          {"b.bin", Bytes(2u << 20, 2, false), true, "certa"},
-          {"c.bin", Bytes(1000, 3, false), true, "certa"}},
+         {{"a.bin", BytesTeste(2u << 20, 1, false), true, "certa"},
+          {"b.bin", BytesTeste(2u << 20, 2, false), true, "certa"},
+          {"c.bin", BytesTeste(1000, 3, false), true, "certa"}},
          "a.bin"},
         {"a large member still being read when the next one fails",
-         {{"a.bin", Bytes(3u << 20, 1, false), true, "certa"},
-          {"b.bin", Bytes(2u << 20, 2, false), true, "certa"},
-          {"c.bin", Bytes(1000, 3, false), true, "certa"}},
+         {{"a.bin", BytesTeste(3u << 20, 1, false), true, "certa"},
+          {"b.bin", BytesTeste(2u << 20, 2, false), true, "certa"},
+          {"c.bin", BytesTeste(1000, 3, false), true, "certa"}},
          "b.bin"},
         {"a member without encryption, which the pass reads itself, fails",
-         {{"a.bin", Bytes(2u << 20, 1, false), true, nullptr},
-          {"b.bin", Bytes(2u << 20, 2, false), true, "certa"},
-          {"c.bin", Bytes(1000, 3, false), true, "certa"}},
+         {{"a.bin", BytesTeste(2u << 20, 1, false), true, nullptr},
+          {"b.bin", BytesTeste(2u << 20, 2, false), true, "certa"},
+          {"c.bin", BytesTeste(1000, 3, false), true, "certa"}},
          "a.bin"},
     };
     for (const Caso &c : casos) {

@@ -68,22 +68,12 @@ std::string LerComLibzip(const std::string &arquivo, const char *senha, std::vec
     return tudo;
 }
 
-std::string Bytes(size_t n, unsigned semente, bool texto) {
-    std::string s(n, '\0');
-    unsigned x = semente;
-    for (size_t i = 0; i < n; i++) {
-        x = x * 1103515245u + 12345u;
-        s[i] = texto ? "abc <nota> 0123\r\n"[(x >> 16) % 17] : (char)(x >> 16);
-    }
-    return s;
-}
-
 std::vector<MembroTeste> Membros() {
     return {{"vazio.txt", ""},
             {"curto.txt", "conteudo curto"},
-            {"texto.xml", Bytes(300 * 1024 + 7, 1, true)},
-            {"ruido.pdf", Bytes(200 * 1024 + 3, 2, false)},
-            {"exato.bin", Bytes(128 * 1024, 3, false)}};
+            {"texto.xml", BytesTeste(300 * 1024 + 7, 1, true)},
+            {"ruido.pdf", BytesTeste(200 * 1024 + 3, 2, false)},
+            {"exato.bin", BytesTeste(128 * 1024, 3, false)}};
 }
 
 }  // namespace
@@ -114,7 +104,7 @@ TEST(MembrosCifrados, ComeOutAsLibzipDecodesThem) {
 
 TEST(MembrosCifrados, DamagedMembersFailWithLibzipsCodes) {
     PastaTemporaria pasta;
-    std::vector<MembroTeste> membros = {{"a.txt", Bytes(90 * 1024, 4, true)}, {"b.pdf", Bytes(90 * 1024, 5, false)}};
+    std::vector<MembroTeste> membros = {{"a.txt", BytesTeste(90 * 1024, 4, true)}, {"b.pdf", BytesTeste(90 * 1024, 5, false)}};
     std::string deflate = CriarZipTeste(membros, "certa"), stored = CriarZipTeste(membros, "certa", true);
     // A byte well inside the first member's data, past its encryption header.
     auto danificar = [](std::string zip) {
