@@ -66,6 +66,7 @@ struct ContextoThread {
     int32_t ExtracaoPreparada;    // 1 while every member has its temporary
     TemporarioExtracao TemporariosExtracao[MaxNomesTestados];
     int ReservaExtracao;          // hold on the extraction folder, or -1
+    int32_t ExtracaoSemEspaco;    // a temporary did not fit in the folder's file system
 };
 
 // The slot: allocated once per process, never released.

@@ -5,6 +5,7 @@
 // the verification; on every other road the release removes them, so a
 // failed call extracts nothing. When a temporary cannot be made or written,
 // the preparation is given up and the extraction runs its own pass.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +25,7 @@ static const char PrefixoExtracao[] = ".vzuv_";
 static int EhPastaNoArquivo(const char *nome);
 static int DestinoExtracao(const ContextoThread *c, int i, char *alvo, size_t tamanho);
 static void LargarTemporario(TemporarioExtracao *t);
+static void DesistirDaPreparacao(ContextoThread *c, int erro);
 
 int DevePrepararExtracao(const ArgumentosLeitura *a) {
     if (!a->DiretorioExtracao || !a->DiretorioExtracao[0]) return 0;
@@ -53,11 +55,12 @@ TemporarioExtracao *AbrirTemporarioExtracao(ContextoThread *c, const char *membr
     int d = CriarTemporarioExclusivo(raiz, ".temp", temporario, sizeof temporario);
     FILE *saida = d >= 0 ? AbrirStreamDescritor(d, "wb") : nullptr;
     if (!saida) {
+        int erro = errno;
         if (d >= 0) {
             FecharDescritor(d);
             RemoverArquivo(temporario);
         }
-        DescartarExtracaoPreparada(c);
+        DesistirDaPreparacao(c, erro);
         return nullptr;
     }
     t->nome = strdup(temporario);
@@ -73,14 +76,24 @@ TemporarioExtracao *AbrirTemporarioExtracao(ContextoThread *c, const char *membr
 }
 
 void GravarTemporarioExtracao(TemporarioExtracao *t, const char *bytes, size_t n) {
-    if (t->saida && GravarStream(t->saida, bytes, n) != n) DescartarExtracaoPreparada(t->contexto);
+    if (t->saida && GravarStream(t->saida, bytes, n) != n) DesistirDaPreparacao(t->contexto, errno);
 }
 
 void FecharTemporarioExtracao(TemporarioExtracao *t) {
     if (!t->saida) return;
     int falhou = FecharStream(t->saida) != 0;
+    int erro = errno;
     t->saida = nullptr;
-    if (falhou) DescartarExtracaoPreparada(t->contexto);
+    if (falhou) DesistirDaPreparacao(t->contexto, erro);
+}
+
+// A temporary that could not be made or written gives the preparation up.
+// When the folder's file system ran out of room, an extraction pass would
+// fill it member by member up to the one that no longer fits: the call
+// fails instead, with the folder as it was.
+static void DesistirDaPreparacao(ContextoThread *c, int erro) {
+    if (erro == ENOSPC || erro == EDQUOT) c->ExtracaoSemEspaco = 1;
+    DescartarExtracaoPreparada(c);
 }
 
 int MoverExtracaoPreparada(ContextoThread *c) {

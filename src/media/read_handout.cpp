@@ -112,6 +112,9 @@ static int ExtrairTodos(ContextoThread *c, const ArgumentosLeitura *a) {
         return 0;
     }
     DescartarExtracaoPreparada(c);
+    // Without room for the members, the extraction fails whole.
+    if (c->ExtracaoSemEspaco)
+        return FalhaLeitura(a, "E#C2227", 1, MsgC2227, a->NomeArquivo, PK_DISK, TextoErroUnzip(PK_DISK));
     DCL *o = c->OpcoesUnzip;
     o->ncflag = 0;
     o->ntflag = 0;

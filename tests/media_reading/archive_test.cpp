@@ -306,6 +306,34 @@ TEST_F(ArquivoMidia, ManyMembersLandWholeOrNotAtAll) {
     EXPECT_EQ("anterior", LerArquivoInteiro(destino + "/m101.xml"));
 }
 
+// A folder on a file system too small for the members: the call fails with
+// a full disk and the folder stays as it was, rather than holding the
+// members that still fitted.
+TEST_F(ArquivoMidia, AFolderWithoutRoomExtractsNothing) {
+    SistemaPequeno sistema(1 << 20);
+    if (!sistema.montado) GTEST_SKIP() << sistema.motivo;
+    std::vector<MembroTeste> membros;
+    std::string lista;
+    for (int i = 0; i < 12; i++) {
+        std::string nome = "m" + std::to_string(100 + i) + ".bin";
+        membros.push_back({nome, BytesTeste(200000, (unsigned)i + 1, false)});
+        lista += (i ? ";" : "") + EntradaDaLista(nome, Md5Hex(membros.back().bytes));
+    }
+    std::string saida = sistema / "saida";
+    ExecutarComando("mkdir " + saida);
+    EscreverArquivoInteiro(saida + "/m100.bin", "anterior");
+    MidiaTeste m;
+    m.listas = {lista};
+    m.zip = CriarZipTeste(membros, m.senha);
+    Leitura l = Gravar(m);
+    l.pasta = saida.c_str();
+    EXPECT_EQ(1, l.Executar());
+    EXPECT_EQ(0u, l.msg.find("Erro no arquivo " + arquivo + " !\n")) << l.msg;
+    EXPECT_NE(std::string::npos, l.msg.find("50")) << l.msg;
+    EXPECT_EQ("./m100.bin\n", Conteudo(saida));
+    EXPECT_TRUE(LerArquivoInteiro(saida + "/m100.bin") == "anterior");
+}
+
 TEST_F(ArquivoMidia, AFailedReadingExtractsNothing) {
     std::vector<MembroTeste> membros = {{"a.txt", "novo a"}, {"b.bin", std::string(200000, 'b')}};
     std::string danificado = CriarZipTeste(membros, "segredo");
