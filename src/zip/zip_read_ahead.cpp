@@ -120,7 +120,6 @@ void LiberarAdiantamento(Adiantamento *a) {
         if (v.ocupada) Largar(&v);
         free(v.bloco);
     }
-    memset(a->vagas, 0, sizeof a->vagas);
     free(a);
 }
 
